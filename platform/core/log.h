@@ -33,8 +33,9 @@ namespace Log {
 void Info(std::string_view message);
 void Warning(std::string_view message);
 void Error(std::string_view message);
-// Error-level record describing an exception: demangled type, ": ", what(),
-// then the stack trace when one is known (see exception_text.h).
+// Error-level record describing an exception: demangled type, ": ", what()
+// (see exception_text.h). C++ keeps no stack with an exception, so none is
+// appended; code that wants one captures it with stack_trace.h.
 void Exception(const std::exception& error);
 // Same for any caught value, including non-std exceptions; call inside catch.
 void CurrentException();

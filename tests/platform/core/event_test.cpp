@@ -1,0 +1,117 @@
+#include "platform/core/event.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace Engine {
+namespace {
+
+// Listeners that write their name into a shared trace, so tests can tell
+// which occurrence of a listener ran.
+struct Recorder {
+    std::string name;
+    std::string* trace;
+    void OnRaise() { *trace += name; }
+    Delegate<void()> Listener() { return Delegate<void()>(this, &Recorder::OnRaise); }
+};
+
+class EventTest : public ::testing::Test {
+protected:
+    std::string trace_;
+    Recorder a_{"a", &trace_};
+    Recorder b_{"b", &trace_};
+    Event<> event_;
+
+    std::string Raise()
+    {
+        trace_.clear();
+        event_.Invoke();
+        return trace_;
+    }
+};
+
+TEST_F(EventTest, ListenersRunInAdditionOrderOncePerAddition)
+{
+    event_.AddListener(a_.Listener());
+    event_.AddListener(b_.Listener());
+    event_.AddListener(a_.Listener());
+    EXPECT_EQ(event_.ListenerCount(), 3);
+    EXPECT_EQ(Raise(), "aba");
+}
+
+TEST_F(EventTest, RemoveTakesTheLastOccurrenceAndRemoveFirstTheFirst)
+{
+    event_.AddListener(a_.Listener());
+    event_.AddListener(b_.Listener());
+    event_.AddListener(a_.Listener());
+    EXPECT_TRUE(event_.RemoveListener(a_.Listener()));
+    EXPECT_EQ(Raise(), "ab");
+
+    event_.AddListener(a_.Listener());
+    EXPECT_TRUE(event_.RemoveFirstListener(a_.Listener()));
+    EXPECT_EQ(Raise(), "ba");
+
+    Recorder stranger{"x", &trace_};
+    EXPECT_FALSE(event_.RemoveListener(stranger.Listener()));
+    EXPECT_FALSE(event_.RemoveFirstListener(Delegate<void()>([] {})));
+    event_.RemoveAllListeners();
+    EXPECT_EQ(event_.ListenerCount(), 0);
+    EXPECT_EQ(Raise(), "");
+}
+
+TEST_F(EventTest, UnsetListenersAreIgnored)
+{
+    event_.AddListener(nullptr);
+    event_.AddListener(Delegate<void()>(std::function<void()>()));
+    EXPECT_EQ(event_.ListenerCount(), 0);
+}
+
+TEST_F(EventTest, ChangesDuringARaiseTakeEffectFromTheNextRaise)
+{
+    Recorder late{"c", &trace_};
+    int raises = 0;
+    event_.AddListener(Delegate<void()>([&] {
+        if (++raises == 1) {
+            event_.RemoveListener(b_.Listener());
+            event_.AddListener(late.Listener());
+        } else {
+            event_.RemoveAllListeners();
+        }
+    }));
+    event_.AddListener(a_.Listener());
+    event_.AddListener(b_.Listener());
+
+    EXPECT_EQ(Raise(), "ab") << "b was removed during the raise but still runs in it";
+    EXPECT_EQ(Raise(), "ac") << "removed all during the raise";
+    EXPECT_EQ(Raise(), "");
+}
+
+TEST_F(EventTest, AThrowingListenerIsLoggedAndTheOthersStillRun)
+{
+    LogCapture capture;
+    event_.AddListener(a_.Listener());
+    event_.AddListener(Delegate<void()>([] { throw std::runtime_error("listener boom"); }));
+    event_.AddListener(Delegate<void()>([] { throw 7; }));
+    event_.AddListener(b_.Listener());
+    EXPECT_EQ(Raise(), "ab");
+    EXPECT_EQ(capture.Count(LogLevel::Error, "std::runtime_error: listener boom"), 1);
+    EXPECT_EQ(capture.Count(LogLevel::Error), 2);
+}
+
+TEST(Event, ArgumentsReachEveryListener)
+{
+    Event<bool> focus;
+    std::string seen;
+    Delegate<void(bool)> record([&](bool value) { seen += value ? "T" : "F"; });
+    focus.AddListener(record);
+    focus.AddListener(record);
+    focus.Invoke(true);
+    focus.RemoveListener(record);
+    focus.Invoke(false);
+    EXPECT_EQ(seen, "TTF");
+}
+
+}  // namespace
+}  // namespace Engine
