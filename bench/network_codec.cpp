@@ -1,0 +1,230 @@
+// Frame codec speed: pack+unpack round trips through the send and receive
+// pipelines, and the compression stages against calling libsnappy directly
+// on the same bytes. Figures are recorded in docs/network-wire.md.
+
+#include <benchmark/benchmark.h>
+
+#include <snappy.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "network/bytes/byte_buffer.h"
+#include "network/core/compressor.h"
+#include "network/core/const.h"
+#include "network/core/decompressor.h"
+#include "network/core/packer.h"
+#include "network/core/reader.h"
+#include "network/core/unpacker.h"
+#include "network/core/writer.h"
+
+namespace {
+
+using namespace Orvane::Network;
+using Orvane::ByteToolkit::ByteBuffer;
+
+// A session's two pipelines joined back to back: what the writer emits is
+// handed to the reader as a delivery.
+struct Loopback {
+    Loopback() : packer(std::make_shared<Packer>(uint8_t{1})), unpacker(std::make_shared<Unpacker>())
+    {
+        writer.AddHandler(packer);
+        reader.AddHandler(unpacker);
+    }
+
+    template <typename PackFields>
+    void RoundTrip(PackFields&& packFields)
+    {
+        packer->BeginPack(12);
+        packFields(*packer);
+        packer->EndPack();
+        writer.Execute();
+        ByteBuffer& out = *writer.GetBuffer();
+        received.WriteFrom(out);
+        out.Reset();
+        reader.TryExecute(received);
+    }
+
+    std::shared_ptr<Packer> packer;
+    std::shared_ptr<Unpacker> unpacker;
+    Writer writer;
+    Reader reader;
+    ByteBuffer received{Const::COMMON_BUFFER_LEN};
+};
+
+void BM_PackUnpackTenFieldMessage(benchmark::State& state)
+{
+    Loopback loop;
+    int64_t sum = 0;
+    std::string name;
+    std::string guild;
+    loop.unpacker->onUnpack([&] {
+        Unpacker& u = *loop.unpacker;
+        u.UnpackSByte();  // the sequence byte of the packer's frame
+        int16_t id = 0;
+        while (u.TryGetPtoId(id)) {
+            sum += u.UnpackInt();
+            sum += u.UnpackLong();
+            sum += u.UnpackShort();
+            sum += u.UnpackByte();
+            sum += u.UnpackSByte();
+            sum += static_cast<int64_t>(u.UnpackFloat());
+            sum += static_cast<int64_t>(u.UnpackDouble());
+            name = u.UnpackString();
+            guild = u.UnpackString();
+            sum += u.UnpackInt();
+        }
+    });
+    int32_t i = 0;
+    for (auto _ : state) {
+        loop.RoundTrip([&](Packer& p) {
+            p.PackInt(i);
+            p.PackLong(int64_t{i} * 1000003);
+            p.PackShort(int16_t{-7});
+            p.PackByte(uint8_t{0x42});
+            p.PackSByte(int8_t{-3});
+            p.PackFloat(1.5f);
+            p.PackDouble(-0.25);
+            p.PackString("player");
+            p.PackString("guild-name");
+            p.PackInt(-i);
+        });
+        ++i;
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PackUnpackTenFieldMessage);
+
+// Text-like bytes: compressible, but not trivially.
+std::string SampleText(size_t size)
+{
+    static const char* const words[] = {"guild", "player", "level", "item", "quest", "reward", "zone", "42", "7"};
+    std::string text;
+    uint32_t state = 12345;
+    while (text.size() < size) {
+        state = state * 1103515245u + 12345u;
+        text += words[(state >> 16) % 9];
+        text += (state >> 8) % 5 == 0 ? ',' : ' ';
+    }
+    text.resize(size);
+    return text;
+}
+
+void BM_PackUnpack4KPayload(benchmark::State& state)
+{
+    Loopback loop;
+    const std::string payload = SampleText(4096);
+    std::string restored;
+    loop.unpacker->onUnpack([&] {
+        Unpacker& u = *loop.unpacker;
+        u.UnpackSByte();
+        int16_t id = 0;
+        while (u.TryGetPtoId(id)) {
+            restored = u.UnpackString();
+        }
+    });
+    for (auto _ : state) {
+        loop.RoundTrip([&](Packer& p) { p.PackString(payload); });
+    }
+    benchmark::DoNotOptimize(restored.data());
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(payload.size()));
+}
+BENCHMARK(BM_PackUnpack4KPayload);
+
+// A packed frame of the sample text, as the packer leaves it for the stage.
+struct PackedFrame {
+    explicit PackedFrame(size_t size) : text(SampleText(size)), buffer(Const::COMMON_BUFFER_LEN)
+    {
+        buffer.WriteInt32(static_cast<int32_t>(text.size()), Orvane::ByteToolkit::Endianness::Little);
+        buffer.WriteString(text);
+    }
+    // Points the package at the frame's payload, as EndPack does.
+    void ViewInto(Package& package) const
+    {
+        package.CloneFrom(buffer);
+        package.head = Const::HEADER_SIZE;
+        package.header = static_cast<int32_t>(text.size());
+    }
+    std::string text;
+    ByteBuffer buffer;
+};
+
+void BM_CompressorStage(benchmark::State& state)
+{
+    const PackedFrame frame(static_cast<size_t>(state.range(0)));
+    Compressor compressor;
+    compressor.minCompressSize(0);
+    ByteBuffer emptied(Const::COMMON_BUFFER_LEN);
+    Package package;
+    for (auto _ : state) {
+        frame.ViewInto(package);
+        PackageContext context{&emptied, &package};
+        compressor.Handle(context);
+        context.buffer->Reset();  // what the socket's send does
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_CompressorStage)->Arg(1024)->Arg(4096)->Arg(32767);
+
+void BM_RawSnappyCompress(benchmark::State& state)
+{
+    const std::string text = SampleText(static_cast<size_t>(state.range(0)));
+    std::vector<char> output(snappy::MaxCompressedLength(text.size()));
+    size_t outputLength = 0;
+    for (auto _ : state) {
+        snappy::RawCompress(text.data(), text.size(), output.data(), &outputLength);
+        benchmark::DoNotOptimize(output.data());
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_RawSnappyCompress)->Arg(1024)->Arg(4096)->Arg(32767);
+
+// A compressed frame of the sample text, as the reader hands it on.
+struct CompressedFrame {
+    explicit CompressedFrame(size_t size) : text(SampleText(size))
+    {
+        snappy::Compress(text.data(), text.size(), &block);
+        storage = Orvane::ByteToolkit::SharedArray<uint8_t>::CopyOf(
+            std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(block.data()), block.size()));
+    }
+    Package View() const
+    {
+        Package view(storage, 0, static_cast<int32_t>(block.size()));
+        view.header = static_cast<int32_t>(block.size()) | Const::PACK_SIZE_MASK;
+        return view;
+    }
+    std::string text;
+    std::string block;
+    Orvane::ByteToolkit::SharedArray<uint8_t> storage;
+};
+
+void BM_DecompressorStage(benchmark::State& state)
+{
+    const CompressedFrame frame(static_cast<size_t>(state.range(0)));
+    Decompressor decompressor;
+    ByteBuffer received(Const::COMMON_BUFFER_LEN);
+    Package package = frame.View();  // the stage only reads its input
+    for (auto _ : state) {
+        PackageContext context{&received, &package};
+        benchmark::DoNotOptimize(decompressor.Handle(context).package);
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_DecompressorStage)->Arg(1024)->Arg(4096)->Arg(32767);
+
+void BM_RawSnappyUncompress(benchmark::State& state)
+{
+    const CompressedFrame frame(static_cast<size_t>(state.range(0)));
+    std::vector<char> output(frame.text.size());
+    for (auto _ : state) {
+        snappy::RawUncompress(frame.block.data(), frame.block.size(), output.data());
+        benchmark::DoNotOptimize(output.data());
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_RawSnappyUncompress)->Arg(1024)->Arg(4096)->Arg(32767);
+
+}  // namespace
