@@ -1,0 +1,584 @@
+#include "platform/kcp/session.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+namespace Engine::Kcp {
+namespace {
+
+constexpr uint32_t RtoMax = 60000;
+constexpr uint32_t MinRtoNoDelay = 30;
+constexpr uint32_t MinRtoNormal = 100;
+constexpr uint32_t IntervalMin = 10;
+constexpr uint32_t IntervalMax = 5000;
+constexpr uint32_t ReceiveWindowMin = MaxFragments + 1;
+constexpr uint32_t WindowMax = 0xFFFF;  // the wire field is 16 bits
+constexpr uint32_t MtuMin = 50;
+constexpr uint32_t MtuMax = 0xFFFF;
+constexpr size_t DatagramMax = 0xFFFF;
+// A fast resend is tried only while a segment has been sent at most this
+// often; beyond that the time-out alone resends it.
+constexpr uint32_t FastResendLimit = 5;
+// First window probe this long after the peer's window closed; each later
+// one waits half as long again, up to the limit.
+constexpr uint32_t ProbeInitial = 7000;
+constexpr uint32_t ProbeLimit = 120000;
+// A clock jump larger than this restarts the flush schedule.
+constexpr int32_t ClockJumpMs = 10000;
+
+// Visits every segment of a datagram after checking it; stops at the first
+// malformed one and returns its InputError, else 0. Trailing bytes too few
+// for a header are ignored.
+template <typename Visitor>
+int32_t ForEachSegment(std::span<const uint8_t> datagram, uint32_t conversation, Visitor&& visit)
+{
+    while (datagram.size() >= HeaderSize) {
+        const SegmentHeader header = DecodeHeader(datagram.first<HeaderSize>());
+        datagram = datagram.subspan(HeaderSize);
+        if (header.conversation != conversation) {
+            return InputError::WrongConversation;
+        }
+        if (header.length > datagram.size()) {
+            return InputError::LengthBeyondDatagram;
+        }
+        if (!IsKnownCommand(header.command)) {
+            return InputError::UnknownCommand;
+        }
+        if (header.command == Command::Push && header.fragment >= MaxFragments) {
+            return InputError::FragmentOutOfRange;
+        }
+        visit(header, datagram.first(header.length));
+        datagram = datagram.subspan(header.length);
+    }
+    return 0;
+}
+
+}  // namespace
+
+Session::Session(uint32_t conversation, Output output)
+    : conversation_(conversation), output_(std::move(output)), packet_(mtu_)
+{
+    if (!output_) {
+        throw std::invalid_argument("Kcp::Session needs an output callback");
+    }
+}
+
+void Session::RefuseReentry(const char* operation) const
+{
+    if (inOutput_) {
+        throw std::logic_error(std::string("Kcp::Session::") + operation +
+                               " called from inside the output callback; call it after the callback returns");
+    }
+}
+
+// ---------------------------------------------------------------- settings
+
+void Session::SetNoDelay(bool noDelay, uint32_t intervalMs, uint32_t fastResend, bool noCongestionWindow)
+{
+    noDelay_ = noDelay;
+    minRto_ = noDelay ? MinRtoNoDelay : MinRtoNormal;
+    interval_ = std::clamp(intervalMs, IntervalMin, IntervalMax);
+    fastResend_ = fastResend;
+    noCongestionWindow_ = noCongestionWindow;
+}
+
+void Session::SetWindowSize(uint32_t sendWindow, uint32_t receiveWindow)
+{
+    if (sendWindow == 0 || receiveWindow == 0) {
+        throw std::out_of_range("Kcp::Session window size must be at least 1");
+    }
+    if (receiveWindow > WindowMax) {
+        throw std::out_of_range("Kcp::Session receive window must not exceed 65535");
+    }
+    sendWindow_ = sendWindow;
+    receiveWindow_ = std::max(receiveWindow, ReceiveWindowMin);
+}
+
+void Session::SetMtu(uint32_t mtu)
+{
+    RefuseReentry("SetMtu");
+    if (mtu < MtuMin || mtu > MtuMax) {
+        throw std::out_of_range("Kcp::Session MTU must be within 50..65535");
+    }
+    mtu_ = mtu;
+    packet_.resize(mtu_);
+}
+
+void Session::SetMinRto(uint32_t minRtoMs)
+{
+    if (minRtoMs > RtoMax) {
+        throw std::out_of_range("Kcp::Session minimum RTO must not exceed 60000 ms");
+    }
+    minRto_ = minRtoMs;
+}
+
+size_t Session::WaitingSegments() const
+{
+    return sendQueue_.size() + inFlight_.size();
+}
+
+// ---------------------------------------------------------------- sending
+
+int32_t Session::Send(std::span<const uint8_t> message)
+{
+    RefuseReentry("Send");
+    // An empty message would sit at the head of the peer's queue with size 0
+    // and never be taken by a reader that waits for a size above 0.
+    if (message.empty()) {
+        return SendError::EmptyMessage;
+    }
+    const size_t mss = Mss();
+    const size_t count = (message.size() + mss - 1) / mss;
+    if (count > MaxFragments) {
+        return SendError::TooManyFragments;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        const auto piece = message.subspan(i * mss, std::min(mss, message.size() - i * mss));
+        sendQueue_.push_back(Fragment{static_cast<uint8_t>(count - 1 - i), {piece.begin(), piece.end()}});
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------- receiving
+
+int32_t Session::Input(std::span<const uint8_t> datagram)
+{
+    RefuseReentry("Input");
+    if (datagram.size() < HeaderSize) {
+        return InputError::TooShort;
+    }
+    if (datagram.size() > DatagramMax) {
+        return InputError::TooLong;
+    }
+    // Check the whole datagram first so that a malformed one is refused as a unit.
+    if (const int32_t refusal = ForEachSegment(datagram, conversation_, [](const auto&, auto) {}); refusal != 0) {
+        return refusal;
+    }
+
+    const uint32_t unacknowledgedBefore = SendUnacknowledged();
+    std::optional<uint32_t> highestAck;
+    ForEachSegment(datagram, conversation_, [&](const SegmentHeader& header, std::span<const uint8_t> data) {
+        remoteWindow_ = header.window;
+        AcknowledgeBelow(header.unacknowledged);
+        switch (header.command) {
+        case Command::Ack:
+            if (const int32_t rtt = WrappingDifference(now_, header.timestamp); rtt >= 0) {
+                SampleRoundTrip(static_cast<uint32_t>(rtt));
+            }
+            AcknowledgeOne(header.sequence);
+            if (!highestAck || WrappingDifference(header.sequence, *highestAck) > 0) {
+                highestAck = header.sequence;
+            }
+            break;
+        case Command::Push:
+            // Anything inside the window is acknowledged, duplicates too: the
+            // peer resends because our earlier acknowledgement was lost.
+            if (WrappingDifference(header.sequence, receiveNext_ + receiveWindow_) < 0) {
+                pendingAcks_.push_back(PendingAck{header.sequence, header.timestamp});
+                if (WrappingDifference(header.sequence, receiveNext_) >= 0) {
+                    Store(header, data);
+                }
+            }
+            break;
+        case Command::WindowAsk:
+            tellWindow_ = true;
+            break;
+        case Command::WindowTell:
+            break;  // the window was taken above
+        }
+    });
+
+    if (highestAck) {
+        CountSkips(*highestAck);
+    }
+    if (const int32_t advanced = WrappingDifference(SendUnacknowledged(), unacknowledgedBefore); advanced > 0) {
+        GrowCongestionWindow(static_cast<uint32_t>(advanced));
+    }
+    return 0;
+}
+
+void Session::AcknowledgeBelow(uint32_t unacknowledged)
+{
+    const int32_t covered = WrappingDifference(unacknowledged, SendUnacknowledged());
+    if (covered <= 0) {
+        return;
+    }
+    const size_t count = std::min(static_cast<size_t>(covered), inFlight_.size());
+    inFlight_.erase(inFlight_.begin(), inFlight_.begin() + static_cast<std::ptrdiff_t>(count));
+    ReleaseAcknowledgedHead();
+}
+
+void Session::AcknowledgeOne(uint32_t sequence)
+{
+    const int32_t offset = WrappingDifference(sequence, SendUnacknowledged());
+    if (offset < 0 || static_cast<size_t>(offset) >= inFlight_.size()) {
+        return;
+    }
+    InFlight& segment = inFlight_[static_cast<size_t>(offset)];
+    segment.acknowledged = true;
+    segment.fragment.data = {};
+    ReleaseAcknowledgedHead();
+}
+
+void Session::ReleaseAcknowledgedHead()
+{
+    while (!inFlight_.empty() && inFlight_.front().acknowledged) {
+        inFlight_.pop_front();
+    }
+}
+
+void Session::CountSkips(uint32_t highestAcknowledged)
+{
+    if (WrappingDifference(highestAcknowledged, sendNext_) >= 0) {
+        return;  // acknowledges nothing we sent
+    }
+    for (InFlight& segment : inFlight_) {
+        if (WrappingDifference(segment.sequence, highestAcknowledged) >= 0) {
+            break;
+        }
+        if (!segment.acknowledged) {
+            ++segment.skippedBy;
+        }
+    }
+}
+
+void Session::SampleRoundTrip(uint32_t rttMs)
+{
+    // Smoothed round trip and mean deviation with gains 1/8 and 1/4; 64-bit
+    // arithmetic because a peer may echo any timestamp.
+    const uint64_t rtt = rttMs;
+    if (!hasRttSample_) {
+        hasRttSample_ = true;
+        smoothedRtt_ = rttMs;
+        rttVariation_ = rttMs / 2;
+    } else {
+        const uint64_t deviation = rtt > smoothedRtt_ ? rtt - smoothedRtt_ : smoothedRtt_ - rtt;
+        rttVariation_ = static_cast<uint32_t>((3 * uint64_t{rttVariation_} + deviation) / 4);
+        smoothedRtt_ = std::max<uint32_t>(static_cast<uint32_t>((7 * uint64_t{smoothedRtt_} + rtt) / 8), 1);
+    }
+    const uint64_t rto = smoothedRtt_ + std::max<uint64_t>(interval_, 4 * uint64_t{rttVariation_});
+    rto_ = static_cast<uint32_t>(std::clamp<uint64_t>(rto, minRto_, RtoMax));
+}
+
+void Session::GrowCongestionWindow(uint32_t acknowledged)
+{
+    // Per newly acknowledged segment: one more below the slow-start
+    // threshold (doubling per round trip), above it one more per window's
+    // worth (one per round trip).
+    for (; acknowledged > 0 && congestionWindow_ < remoteWindow_; --acknowledged) {
+        if (congestionWindow_ < slowStartThreshold_) {
+            ++congestionWindow_;
+        } else if (++avoidanceCredit_ >= congestionWindow_) {
+            avoidanceCredit_ = 0;
+            ++congestionWindow_;
+        }
+    }
+}
+
+void Session::Store(const SegmentHeader& header, std::span<const uint8_t> data)
+{
+    const size_t offset = static_cast<uint32_t>(header.sequence - receiveNext_);
+    if (reordering_.size() <= offset) {
+        reordering_.resize(offset + 1);
+    }
+    std::optional<Fragment>& slot = reordering_[offset];
+    if (slot) {
+        return;  // duplicate
+    }
+    slot = Fragment{header.fragment, {data.begin(), data.end()}};
+    DeliverInOrder();
+}
+
+void Session::DeliverInOrder()
+{
+    for (;;) {
+        while (!reordering_.empty() && reordering_.front() && receiveQueue_.size() < receiveWindow_) {
+            receiveQueue_.push_back(std::move(*reordering_.front()));
+            reordering_.pop_front();
+            ++receiveNext_;
+        }
+        // An empty message (a peer may send one) carries nothing and would
+        // hold up every message behind it, since its peek size is 0.
+        const auto head = HeadMessage();
+        if (!head || head->bytes != 0) {
+            return;
+        }
+        receiveQueue_.erase(receiveQueue_.begin(), receiveQueue_.begin() + static_cast<std::ptrdiff_t>(head->segments));
+    }
+}
+
+std::optional<Session::MessageExtent> Session::HeadMessage() const
+{
+    if (receiveQueue_.empty()) {
+        return std::nullopt;
+    }
+    // A message ends at fragment number 0; a malformed run that never counts
+    // down to 0 ends after as many segments as its first one announced, so
+    // it can neither block the queue nor grow past MaxFragments.
+    const size_t announced = size_t{receiveQueue_.front().number} + 1;
+    MessageExtent extent{0, 0};
+    for (const Fragment& fragment : receiveQueue_) {
+        ++extent.segments;
+        extent.bytes += fragment.data.size();
+        if (fragment.number == 0 || extent.segments == announced) {
+            return extent;
+        }
+    }
+    return std::nullopt;
+}
+
+int32_t Session::PeekSize() const
+{
+    const auto head = HeadMessage();
+    return head ? static_cast<int32_t>(head->bytes) : RecvError::NoMessage;
+}
+
+int32_t Session::Recv(std::span<uint8_t> buffer)
+{
+    RefuseReentry("Recv");
+    if (receiveQueue_.empty()) {
+        return RecvError::NoMessage;
+    }
+    const auto head = HeadMessage();
+    if (!head) {
+        return RecvError::IncompleteMessage;
+    }
+    if (head->bytes > buffer.size()) {
+        return RecvError::BufferTooSmall;
+    }
+    const bool wasFull = receiveQueue_.size() >= receiveWindow_;
+    size_t copied = 0;
+    for (size_t i = 0; i < head->segments; ++i) {
+        const std::vector<uint8_t>& data = receiveQueue_.front().data;
+        std::copy(data.begin(), data.end(), buffer.begin() + static_cast<std::ptrdiff_t>(copied));
+        copied += data.size();
+        receiveQueue_.pop_front();
+    }
+    DeliverInOrder();
+    // The peer stopped at our zero window; tell it at once that room opened
+    // instead of leaving it to its slow probe.
+    if (wasFull && receiveQueue_.size() < receiveWindow_) {
+        tellWindow_ = true;
+    }
+    return static_cast<int32_t>(copied);
+}
+
+uint16_t Session::FreeReceiveWindow() const
+{
+    const size_t unread = receiveQueue_.size();
+    return static_cast<uint16_t>(unread < receiveWindow_ ? receiveWindow_ - unread : 0);
+}
+
+// ---------------------------------------------------------------- clock
+
+void Session::Update(uint32_t nowMs)
+{
+    RefuseReentry("Update");
+    now_ = nowMs;
+    if (!updated_) {
+        updated_ = true;
+        nextFlush_ = nowMs;
+    }
+    int32_t lag = WrappingDifference(nowMs, nextFlush_);
+    if (lag >= ClockJumpMs || lag < -ClockJumpMs) {
+        nextFlush_ = nowMs;
+        lag = 0;
+    }
+    if (lag >= 0) {
+        nextFlush_ += interval_;
+        if (WrappingDifference(nowMs, nextFlush_) >= 0) {
+            nextFlush_ = nowMs + interval_;  // fell behind by more than one interval
+        }
+        FlushPackets();
+    }
+}
+
+uint32_t Session::Check(uint32_t nowMs) const
+{
+    if (!updated_) {
+        return nowMs;
+    }
+    const int32_t lag = WrappingDifference(nowMs, nextFlush_);
+    if (lag >= 0 || lag < -ClockJumpMs) {
+        return nowMs;
+    }
+    uint32_t wait = std::min(interval_, static_cast<uint32_t>(-lag));
+    for (const InFlight& segment : inFlight_) {
+        if (segment.acknowledged) {
+            continue;
+        }
+        const int32_t untilResend = WrappingDifference(segment.resendAt, nowMs);
+        if (untilResend <= 0) {
+            return nowMs;
+        }
+        wait = std::min(wait, static_cast<uint32_t>(untilResend));
+    }
+    return nowMs + wait;
+}
+
+void Session::Flush()
+{
+    RefuseReentry("Flush");
+    FlushPackets();
+}
+
+// ---------------------------------------------------------------- flushing
+
+void Session::FlushPackets()
+{
+    if (!updated_) {
+        return;
+    }
+    const uint16_t window = FreeReceiveWindow();
+
+    // Order within the packets: acknowledgements, window probe and tell, data.
+    SegmentHeader control;
+    control.conversation = conversation_;
+    control.command = Command::Ack;
+    control.window = window;
+    control.unacknowledged = receiveNext_;
+    for (const PendingAck& ack : pendingAcks_) {
+        control.sequence = ack.sequence;
+        control.timestamp = ack.timestamp;
+        Append(control, {});
+    }
+    pendingAcks_.clear();
+
+    ScheduleWindowProbe();
+    control.sequence = 0;
+    control.timestamp = 0;
+    if (askWindow_) {
+        control.command = Command::WindowAsk;
+        Append(control, {});
+        askWindow_ = false;
+    }
+    if (tellWindow_) {
+        control.command = Command::WindowTell;
+        Append(control, {});
+        tellWindow_ = false;
+    }
+
+    MoveQueueToFlight();
+    TransmitDue(window);
+    EmitPacket();
+}
+
+void Session::ScheduleWindowProbe()
+{
+    if (remoteWindow_ != 0) {
+        probeWait_ = 0;
+        return;
+    }
+    if (probeWait_ == 0) {
+        probeWait_ = ProbeInitial;
+        probeAt_ = now_ + probeWait_;
+    } else if (WrappingDifference(now_, probeAt_) >= 0) {
+        probeWait_ = std::min(probeWait_ + probeWait_ / 2, ProbeLimit);
+        probeAt_ = now_ + probeWait_;
+        askWindow_ = true;
+    }
+}
+
+void Session::MoveQueueToFlight()
+{
+    uint32_t limit = std::min(sendWindow_, remoteWindow_);
+    if (!noCongestionWindow_) {
+        limit = std::min(limit, congestionWindow_);
+    }
+    while (!sendQueue_.empty() && inFlight_.size() < limit) {
+        InFlight segment;
+        segment.fragment = std::move(sendQueue_.front());
+        segment.sequence = sendNext_++;
+        inFlight_.push_back(std::move(segment));
+        sendQueue_.pop_front();
+    }
+}
+
+void Session::TransmitDue(uint16_t window)
+{
+    const uint32_t skipThreshold = fastResend_ > 0 ? fastResend_ : UINT32_MAX;
+    // Without no-delay the first time-out gets an eighth of the RTO as slack.
+    const uint32_t firstSlack = noDelay_ ? 0 : rto_ / 8;
+    bool fastResent = false;
+    bool timedOut = false;
+
+    SegmentHeader header;
+    header.conversation = conversation_;
+    header.command = Command::Push;
+    header.window = window;
+    header.timestamp = now_;
+    header.unacknowledged = receiveNext_;
+    for (InFlight& segment : inFlight_) {
+        if (segment.acknowledged) {
+            continue;
+        }
+        if (segment.transmissions == 0) {
+            segment.rto = rto_;
+            segment.resendAt = now_ + segment.rto + firstSlack;
+        } else if (WrappingDifference(now_, segment.resendAt) >= 0) {
+            const uint32_t growth = noDelay_ ? segment.rto / 2 : std::max(segment.rto, rto_);
+            segment.rto = std::min(segment.rto + growth, RtoMax);
+            segment.resendAt = now_ + segment.rto;
+            timedOut = true;
+        } else if (segment.skippedBy >= skipThreshold && segment.transmissions <= FastResendLimit) {
+            segment.skippedBy = 0;
+            segment.resendAt = now_ + segment.rto;
+            fastResent = true;
+        } else {
+            continue;
+        }
+        ++segment.transmissions;
+        header.fragment = segment.fragment.number;
+        header.sequence = segment.sequence;
+        Append(header, segment.fragment.data);
+    }
+
+    if (fastResent) {
+        const uint32_t inFlight = sendNext_ - SendUnacknowledged();
+        slowStartThreshold_ = std::max<uint32_t>(inFlight / 2, 2);
+        congestionWindow_ = slowStartThreshold_ + fastResend_;
+        avoidanceCredit_ = 0;
+    }
+    if (timedOut) {
+        slowStartThreshold_ = std::max<uint32_t>(congestionWindow_ / 2, 2);
+        congestionWindow_ = 1;
+        avoidanceCredit_ = 0;
+    }
+}
+
+void Session::Append(SegmentHeader header, std::span<const uint8_t> data)
+{
+    header.length = static_cast<uint32_t>(data.size());
+    const size_t needed = HeaderSize + data.size();
+    if (packetSize_ > 0 && packetSize_ + needed > mtu_) {
+        EmitPacket();
+    }
+    // A segment cut before the MTU was lowered goes out alone, above the MTU.
+    if (packet_.size() < packetSize_ + needed) {
+        packet_.resize(packetSize_ + needed);
+    }
+    EncodeHeader(header, std::span<uint8_t, HeaderSize>(packet_.data() + packetSize_, HeaderSize));
+    if (!data.empty()) {
+        std::memcpy(packet_.data() + packetSize_ + HeaderSize, data.data(), data.size());
+    }
+    packetSize_ += needed;
+}
+
+void Session::EmitPacket()
+{
+    if (packetSize_ == 0) {
+        return;
+    }
+    const size_t size = std::exchange(packetSize_, 0);
+    struct OutputScope {
+        bool& flag;
+        explicit OutputScope(bool& f) : flag(f) { flag = true; }
+        ~OutputScope() { flag = false; }
+    } scope(inOutput_);
+    output_(std::span<const uint8_t>(packet_.data(), size));
+}
+
+}  // namespace Engine::Kcp

@@ -1,0 +1,74 @@
+#include "platform/kcp/simulated_network.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+
+namespace Engine::Kcp {
+
+SimulatedNetwork::SimulatedNetwork(uint32_t seed, LinkFaults faults) : faults_(faults), random_(seed)
+{
+    const auto isRate = [](double rate) { return rate >= 0.0 && rate <= 1.0; };
+    if (!isRate(faults.lossRate) || !isRate(faults.duplicateRate)) {
+        throw std::invalid_argument("SimulatedNetwork rates must be within 0..1");
+    }
+    if (faults.minDelayMs > faults.maxDelayMs) {
+        throw std::invalid_argument("SimulatedNetwork minimum delay exceeds the maximum");
+    }
+}
+
+void SimulatedNetwork::SetReceiver(Endpoint endpoint, Receiver receiver)
+{
+    receivers_[static_cast<int>(endpoint)] = std::move(receiver);
+}
+
+// The distributions of <random> differ between standard libraries, so the
+// raw generator output is mapped by hand.
+double SimulatedNetwork::Chance()
+{
+    return static_cast<double>(random_()) / 4294967296.0;
+}
+
+uint32_t SimulatedNetwork::Delay()
+{
+    const uint64_t span = uint64_t{faults_.maxDelayMs} - faults_.minDelayMs + 1;
+    return faults_.minDelayMs + static_cast<uint32_t>(random_() % span);
+}
+
+void SimulatedNetwork::Send(Endpoint from, std::span<const uint8_t> datagram)
+{
+    ++counters_.sent;
+    if (Chance() < faults_.lossRate) {
+        ++counters_.dropped;
+        return;
+    }
+    const Endpoint to = from == Endpoint::A ? Endpoint::B : Endpoint::A;
+    Schedule(to, datagram);
+    if (Chance() < faults_.duplicateRate) {
+        ++counters_.duplicated;
+        Schedule(to, datagram);
+    }
+}
+
+void SimulatedNetwork::Schedule(Endpoint to, std::span<const uint8_t> datagram)
+{
+    inTransit_.push_back(Datagram{now_ + Delay(), nextOrder_++, to, {datagram.begin(), datagram.end()}});
+    std::push_heap(inTransit_.begin(), inTransit_.end(), LaterFirst{});
+}
+
+void SimulatedNetwork::Advance(uint32_t elapsedMs)
+{
+    now_ += elapsedMs;
+    while (!inTransit_.empty() && inTransit_.front().dueAt <= now_) {
+        // Taken off the heap before delivery: the receiver may send.
+        std::pop_heap(inTransit_.begin(), inTransit_.end(), LaterFirst{});
+        Datagram datagram = std::move(inTransit_.back());
+        inTransit_.pop_back();
+        ++counters_.delivered;
+        if (const Receiver& receiver = receivers_[static_cast<int>(datagram.to)]) {
+            receiver(datagram.bytes);
+        }
+    }
+}
+
+}  // namespace Engine::Kcp
