@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "network/rpc/i_parse_config.h"
-#include "network/rpc/insertion_ordered_map.h"
+#include "platform/core/insertion_ordered_map.h"
 
 namespace Orvane::Network::Runtime::Rpc {
 
@@ -115,13 +115,13 @@ public:
     // Record types in text order.
     const std::vector<std::shared_ptr<ClassConfig>>& classList() const noexcept { return _classList; }
     // Functions by id; a later function with a known id takes its place.
-    const InsertionOrderedMap<int16_t, FuncConfigPtr>& rpcConfigById() const noexcept { return _rpcConfigById; }
+    const Engine::InsertionOrderedMap<int16_t, FuncConfigPtr>& rpcConfigById() const noexcept { return _rpcConfigById; }
     // Functions by name.
-    const InsertionOrderedMap<std::string, FuncConfigPtr>& rpcConfigByName() const noexcept {
+    const Engine::InsertionOrderedMap<std::string, FuncConfigPtr>& rpcConfigByName() const noexcept {
         return _rpcConfigByName;
     }
     // Functions by module name ("/" replaced by "_"), each list in text order.
-    const InsertionOrderedMap<std::string, std::vector<FuncConfigPtr>>& rpcConfigListByModuleName() const noexcept {
+    const Engine::InsertionOrderedMap<std::string, std::vector<FuncConfigPtr>>& rpcConfigListByModuleName() const noexcept {
         return _rpcConfigListByModuleName;
     }
 
@@ -132,9 +132,9 @@ private:
 
     int16_t maxPtoId_ = -1;
     std::vector<std::shared_ptr<ClassConfig>> _classList;
-    InsertionOrderedMap<int16_t, FuncConfigPtr> _rpcConfigById;
-    InsertionOrderedMap<std::string, FuncConfigPtr> _rpcConfigByName;
-    InsertionOrderedMap<std::string, std::vector<FuncConfigPtr>> _rpcConfigListByModuleName;
+    Engine::InsertionOrderedMap<int16_t, FuncConfigPtr> _rpcConfigById;
+    Engine::InsertionOrderedMap<std::string, FuncConfigPtr> _rpcConfigByName;
+    Engine::InsertionOrderedMap<std::string, std::vector<FuncConfigPtr>> _rpcConfigListByModuleName;
 };
 
 }  // namespace Orvane::Network::Runtime::Rpc
