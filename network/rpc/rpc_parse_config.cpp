@@ -1,38 +1,35 @@
 #include "network/rpc/rpc_parse_config.h"
 
-#include <mutex>
+#include "platform/engine/test_reset.h"
+#include "platform/resources/resources.h"
 
 namespace Orvane::Network {
 
 namespace {
 
-std::shared_ptr<RpcParseConfig> NoAsset(std::string_view) { return nullptr; }
-
-struct ConfigState {
-    std::mutex mutex;
-    RpcParseConfigLoader loader = &NoAsset;
-    std::shared_ptr<RpcParseConfig> instance;
-};
-
-ConfigState& State() {
-    static ConfigState state;
-    return state;
+Engine::Ref<RpcParseConfig>& Instance()
+{
+    static Engine::Ref<RpcParseConfig> instance;
+    return instance;
 }
+
+[[maybe_unused]] const bool resetRegistered =
+    (Engine::RegisterTestReset("Orvane.Network.RpcParseConfig", [] { Instance().Reset(); }), true);
 
 }  // namespace
 
-std::shared_ptr<RpcParseConfig> RpcParseConfig::GetInstance() {
-    ConfigState& state = State();
-    std::lock_guard lock(state.mutex);
-    if (!state.instance) state.instance = state.loader(kAssetName);
-    return state.instance;
+void RpcParseConfig::Serialize(Engine::Archive& archive)
+{
+    Engine::Field(archive, "enabledFieldNameRegex", enabledFieldNameRegex);
+    Engine::Field(archive, "fieldNamePattern", fieldNamePattern);
+    Engine::Field(archive, "fieldNameReplacement", fieldNameReplacement);
 }
 
-void SetRpcParseConfigLoader(RpcParseConfigLoader loader) {
-    ConfigState& state = State();
-    std::lock_guard lock(state.mutex);
-    state.loader = loader != nullptr ? loader : &NoAsset;
-    state.instance.reset();
+Engine::Ref<RpcParseConfig> RpcParseConfig::GetInstance()
+{
+    Engine::Ref<RpcParseConfig>& instance = Instance();
+    if (!instance) instance = Engine::Resources::Load<RpcParseConfig>(kAssetName);
+    return instance;
 }
 
 }  // namespace Orvane::Network

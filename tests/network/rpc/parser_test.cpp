@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "network/rpc/rpc_parse_config.h"
+#include "platform/engine/testing/test_player.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/log.h"
 
@@ -294,16 +295,13 @@ TEST(RpcParserTest, RenamesFieldNamesOnlyWhenFullyConfigured) {
     EXPECT_EQ(RenamedArguments(nullptr), (Names{"m_level", "name"}));
 }
 
-TEST(RpcParserTest, ReadsTheRegisteredSettingsAsset) {
-    SetRpcParseConfigLoader([](std::string_view name) {
-        auto config = std::make_shared<RpcParseConfig>();
-        config->enabledFieldNameRegex = name == "RpcParseConfig";
-        config->fieldNamePattern = "^m_";
-        config->fieldNameReplacement = "my_";
-        return config;
-    });
-    EXPECT_EQ(RenamedArguments(RpcParseConfig::GetInstance().get()), (std::vector<std::string>{"my_level", "name"}));
-    SetRpcParseConfigLoader(nullptr);
+TEST(RpcParserTest, RenamesThroughTheSettingsAsset) {
+    Engine::TestPlayer player;
+    Engine::Ref<RpcParseConfig> config = Engine::NewObject<RpcParseConfig>();
+    config->enabledFieldNameRegex = true;
+    config->fieldNamePattern = "^m_";
+    config->fieldNameReplacement = "my_";
+    EXPECT_EQ(RenamedArguments(config.Get()), (std::vector<std::string>{"my_level", "name"}));
 }
 
 struct FailureCase {

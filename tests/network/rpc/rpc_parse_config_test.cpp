@@ -2,72 +2,57 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "platform/engine/testing/test_player.h"
 
 namespace Orvane::Network {
 namespace {
 
-// Loaders are plain function pointers, so the fixture records what they see
-// in statics and restores the default loader afterwards.
 class RpcParseConfigTest : public testing::Test {
 protected:
-    static inline std::vector<std::string> requested;
-    static inline std::shared_ptr<RpcParseConfig> stored;
-
-    static std::shared_ptr<RpcParseConfig> RecordingLoader(std::string_view name) {
-        requested.emplace_back(name);
-        return stored;
+    RpcParseConfigTest() : folder_(std::filesystem::temp_directory_path() / ("rpc_config_" + std::to_string(::getpid())))
+    {
+        std::filesystem::create_directories(folder_);
+        Engine::PlayerOptions options;
+        options.builtinFolder = folder_.string();
+        player_.emplace(options);
     }
-
-    void SetUp() override {
-        requested.clear();
-        stored.reset();
+    ~RpcParseConfigTest() override
+    {
+        player_.reset();
+        std::filesystem::remove_all(folder_);
     }
-    void TearDown() override { SetRpcParseConfigLoader(nullptr); }
+    void WriteAsset(const std::string& json) { std::ofstream(folder_ / "RpcParseConfig.json") << json; }
+
+private:
+    std::filesystem::path folder_;
+    std::optional<Engine::TestPlayer> player_;
 };
 
-TEST_F(RpcParseConfigTest, NoInstanceWithoutALoader) {
-    SetRpcParseConfigLoader(nullptr);
-    EXPECT_EQ(RpcParseConfig::GetInstance(), nullptr);
+TEST_F(RpcParseConfigTest, NoInstanceWhenTheResourcesHoldNoneAndAskedAgainLater)
+{
+    EXPECT_FALSE(RpcParseConfig::GetInstance());
+    WriteAsset(R"({"enabledFieldNameRegex": true, "fieldNamePattern": "^m_", "fieldNameReplacement": "my_"})");
+    Engine::Ref<RpcParseConfig> config = RpcParseConfig::GetInstance();
+    ASSERT_TRUE(config);
+    EXPECT_TRUE(config->IsFieldNameEnabled());
+    EXPECT_EQ(config->GetFieldNamePattern(), "^m_");
+    EXPECT_EQ(config->GetFieldNameReplacement(), "my_");
+    EXPECT_TRUE(RpcParseConfig::GetInstance() == config);
 }
 
-TEST_F(RpcParseConfigTest, LoadsTheAssetByNameOnceAndCachesIt) {
-    stored = std::make_shared<RpcParseConfig>();
-    SetRpcParseConfigLoader(&RecordingLoader);
-    const auto first = RpcParseConfig::GetInstance();
-    const auto second = RpcParseConfig::GetInstance();
-    EXPECT_EQ(first, stored);
-    EXPECT_EQ(second, stored);
-    EXPECT_EQ(requested, std::vector<std::string>{"RpcParseConfig"});
-}
-
-TEST_F(RpcParseConfigTest, MissingAssetIsAskedForAgain) {
-    SetRpcParseConfigLoader(&RecordingLoader);
-    EXPECT_EQ(RpcParseConfig::GetInstance(), nullptr);
-    stored = std::make_shared<RpcParseConfig>();
-    EXPECT_EQ(RpcParseConfig::GetInstance(), stored);
-    EXPECT_EQ(requested.size(), 2u);
-}
-
-TEST_F(RpcParseConfigTest, NewLoaderForgetsTheCachedInstance) {
-    stored = std::make_shared<RpcParseConfig>();
-    SetRpcParseConfigLoader(&RecordingLoader);
-    ASSERT_NE(RpcParseConfig::GetInstance(), nullptr);
-    SetRpcParseConfigLoader(nullptr);
-    EXPECT_EQ(RpcParseConfig::GetInstance(), nullptr);
-}
-
-TEST_F(RpcParseConfigTest, OperationsReturnTheFields) {
-    RpcParseConfig config;
-    EXPECT_FALSE(config.IsFieldNameEnabled());
-    config.enabledFieldNameRegex = true;
-    config.fieldNamePattern = "^m_";
-    config.fieldNameReplacement = "x";
-    const Runtime::Rpc::IParseConfig& asInterface = config;
-    EXPECT_TRUE(asInterface.IsFieldNameEnabled());
-    EXPECT_EQ(asInterface.GetFieldNamePattern(), "^m_");
-    EXPECT_EQ(asInterface.GetFieldNameReplacement(), "x");
+TEST_F(RpcParseConfigTest, DestroyedInstanceIsLoadedAgain)
+{
+    WriteAsset(R"({"fieldNamePattern": "x"})");
+    Engine::Ref<RpcParseConfig> first = RpcParseConfig::GetInstance();
+    Engine::DestroyImmediate(first);
+    Engine::Ref<RpcParseConfig> second = RpcParseConfig::GetInstance();
+    ASSERT_TRUE(second);
+    EXPECT_NE(first.Get(), second.Get());
+    EXPECT_FALSE(second->IsFieldNameEnabled());
 }
 
 }  // namespace
