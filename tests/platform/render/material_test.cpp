@@ -1,0 +1,78 @@
+#include "platform/render/material.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/core/exceptions.h"
+#include "platform/engine/testing/test_player.h"
+#include "platform/render/texture_2d.h"
+
+namespace Engine {
+namespace {
+
+class MaterialTest : public ::testing::Test {
+protected:
+    TestPlayer player_;
+};
+
+TEST_F(MaterialTest, ShadersAreSharedByNameAndTheEmptyNameFindsNone)
+{
+    Ref<Shader> shader = Shader::Find("UI/Default");
+    ASSERT_TRUE(shader);
+    EXPECT_EQ(shader->Name(), "UI/Default");
+    EXPECT_EQ(shader, Shader::Find("UI/Default"));
+    EXPECT_NE(shader, Shader::Find("UI/Other"));
+    EXPECT_FALSE(Shader::Find(""));
+}
+
+TEST_F(MaterialTest, PropertiesExistOnceSetAndReadZeroBefore)
+{
+    Ref<Material> material = NewObject<Material>(Shader::Find("UI/Default"));
+    EXPECT_FALSE(material->HasProperty("_Width"));
+    EXPECT_EQ(material->GetFloat("_Width"), 0.0f);
+    EXPECT_FALSE(material->mainTexture());
+    material->SetFloat("_Width", 2.5f);
+    material->SetInt("_Mode", 3);
+    material->color(Color::Red);
+    material->SetVector("_Offset", Vector4(1, 2, 3, 4));
+    Ref<Texture2D> texture = NewObject<Texture2D>(2, 2);
+    material->mainTexture(texture);
+    EXPECT_TRUE(material->HasProperty("_Width"));
+    EXPECT_TRUE(material->HasProperty("_MainTex"));
+    EXPECT_EQ(material->GetFloat("_Width"), 2.5f);
+    EXPECT_EQ(material->GetInt("_Mode"), 3);
+    EXPECT_TRUE(material->GetVector("_Color").Equals(Vector4(1, 0, 0, 1)));  // colours are vectors
+    EXPECT_TRUE(material->GetColor("_Offset").Equals(Color(1, 2, 3, 4)));
+    EXPECT_EQ(material->mainTexture(), texture);
+}
+
+TEST_F(MaterialTest, ACopyTakesEverythingAndThenGoesItsOwnWay)
+{
+    Ref<Material> source = NewObject<Material>(Shader::Find("Text"));
+    source->Name("Hero");
+    source->SetFloat("_Width", 1.0f);
+    source->EnableKeyword("OUTLINE_ON");
+    Ref<Material> copy = NewObject<Material>(source);
+    EXPECT_EQ(copy->Name(), "Hero");
+    EXPECT_EQ(copy->shader(), source->shader());
+    EXPECT_EQ(copy->GetFloat("_Width"), 1.0f);
+    EXPECT_TRUE(copy->IsKeywordEnabled("OUTLINE_ON"));
+    copy->SetFloat("_Width", 4.0f);
+    copy->DisableKeyword("OUTLINE_ON");
+    EXPECT_EQ(source->GetFloat("_Width"), 1.0f);
+    EXPECT_TRUE(source->IsKeywordEnabled("OUTLINE_ON"));
+    EXPECT_THROW(NewObject<Material>(Ref<Material>()), ArgumentNullException);
+}
+
+TEST_F(MaterialTest, KeywordsAreASetInEnableOrder)
+{
+    Ref<Material> material = NewObject<Material>();
+    material->EnableKeyword("B");
+    material->EnableKeyword("A");
+    material->EnableKeyword("B");
+    EXPECT_EQ(material->shaderKeywords(), (std::vector<std::string>{"B", "A"}));
+    material->DisableKeyword("B");
+    EXPECT_EQ(material->shaderKeywords(), (std::vector<std::string>{"A"}));
+}
+
+}  // namespace
+}  // namespace Engine

@@ -1,0 +1,112 @@
+#include "platform/render/texture_2d.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "platform/core/exceptions.h"
+#include "platform/engine/testing/test_player.h"
+
+namespace Engine {
+namespace {
+
+class Texture2DTest : public ::testing::Test {
+protected:
+    TestPlayer player_;
+};
+
+// A 2 x 2 texture: bottom row black, white; top row red, transparent.
+Ref<Texture2D> Checker(TextureFormat format = TextureFormat::RGBAFloat)
+{
+    Ref<Texture2D> texture = NewObject<Texture2D>(2, 2, format);
+    texture->SetPixels({Color::Black, Color::White, Color::Red, Color::Clear});
+    return texture;
+}
+
+TEST_F(Texture2DTest, BilinearReadsTexelCentresExactlyAndBlendsBetweenThem)
+{
+    Ref<Texture2D> texture = Checker();
+    texture->wrapMode(TextureWrapMode::Clamp);
+    EXPECT_TRUE(texture->GetPixelBilinear(0.25f, 0.25f).Equals(Color::Black));
+    EXPECT_TRUE(texture->GetPixelBilinear(0.75f, 0.25f).Equals(Color::White));
+    EXPECT_TRUE(texture->GetPixelBilinear(0.25f, 0.75f).Equals(Color::Red));
+    const Color middle = texture->GetPixelBilinear(0.5f, 0.5f);
+    EXPECT_FLOAT_EQ(middle.r, 0.5f);  // the four texels weigh alike
+    EXPECT_FLOAT_EQ(middle.g, 0.25f);
+    EXPECT_FLOAT_EQ(middle.a, 0.75f);
+    // Clamped: beyond the edge reads the edge texel.
+    EXPECT_TRUE(texture->GetPixelBilinear(-3.0f, 0.25f).Equals(Color::Black));
+}
+
+TEST_F(Texture2DTest, RepeatWrapsReadsAroundTheEdges)
+{
+    Ref<Texture2D> texture = Checker();
+    texture->wrapMode(TextureWrapMode::Repeat);
+    EXPECT_TRUE(texture->GetPixel(2, 0).Equals(Color::Black));
+    EXPECT_TRUE(texture->GetPixel(-1, -1).Equals(Color::Clear));
+    EXPECT_TRUE(texture->GetPixelBilinear(1.25f, 0.25f).Equals(Color::Black));
+}
+
+TEST_F(Texture2DTest, NonFiniteCoordinatesAndEmptyTexturesReadWithoutNaN)
+{
+    Ref<Texture2D> texture = Checker();
+    const Color atNaN = texture->GetPixelBilinear(std::nanf(""), INFINITY);
+    EXPECT_FALSE(std::isnan(atNaN.r) || std::isnan(atNaN.a));
+    Ref<Texture2D> empty = NewObject<Texture2D>(0, -4);
+    EXPECT_EQ(empty->height(), 0);
+    EXPECT_TRUE(empty->GetPixelBilinear(0.5f, 0.5f).Equals(Color::Clear));
+}
+
+TEST_F(Texture2DTest, RawDataLoadsInEitherFormatAndWrongSizesAreRefused)
+{
+    Ref<Texture2D> bytes = NewObject<Texture2D>(1, 1, TextureFormat::RGBA32);
+    bytes->LoadRawTextureData(std::vector<uint8_t>{255, 0, 51, 128});
+    EXPECT_TRUE(bytes->GetPixel(0, 0).Equals(Color(1.0f, 0.0f, 0.2f, 128.0f / 255.0f)));
+    EXPECT_THROW(bytes->LoadRawTextureData(std::vector<uint8_t>{1, 2, 3}), ArgumentException);
+
+    Ref<Texture2D> floats = NewObject<Texture2D>(1, 1, TextureFormat::RGBAFloat);
+    const float channels[4] = {0.1f, -2.0f, 3.5f, 1e9f};
+    std::vector<uint8_t> raw(sizeof(channels));
+    std::memcpy(raw.data(), channels, sizeof(channels));
+    floats->LoadRawTextureData(raw);
+    EXPECT_TRUE(floats->GetPixel(0, 0).Equals(Color(0.1f, -2.0f, 3.5f, 1e9f)));
+}
+
+TEST_F(Texture2DTest, EightBitTexturesKeepOnlyWhatABytePerChannelHolds)
+{
+    Ref<Texture2D> texture = NewObject<Texture2D>(1, 1, TextureFormat::RGBA32);
+    texture->SetPixel(0, 0, Color(0.5f, 2.0f, -1.0f, 0.3f));
+    EXPECT_TRUE(texture->GetPixel(0, 0).Equals(Color(128.0f / 255.0f, 1.0f, 0.0f, 76.0f / 255.0f)));
+    texture->SetPixel(5, 0, Color::White);  // outside: ignored
+    EXPECT_FALSE(texture->GetPixel(0, 0).Equals(Color::White));
+}
+
+TEST_F(Texture2DTest, AnUnreadableTextureRefusesEveryRead)
+{
+    Ref<Texture2D> texture = Checker();
+    texture->Name("atlas");
+    texture->Apply(true);
+    EXPECT_FALSE(texture->isReadable());
+    EXPECT_THROW(texture->GetPixelBilinear(0.5f, 0.5f), InvalidOperationException);
+    EXPECT_THROW(texture->GetPixel(0, 0), InvalidOperationException);
+    try {
+        texture->GetPixels();
+        FAIL();
+    } catch (const InvalidOperationException& error) {
+        EXPECT_NE(std::string(error.what()).find("'atlas'"), std::string::npos);
+    }
+}
+
+TEST_F(Texture2DTest, TheWhiteTextureIsSharedOpaqueWhite)
+{
+    Ref<Texture2D> white = Texture2D::whiteTexture();
+    EXPECT_EQ(white, Texture2D::whiteTexture());
+    EXPECT_EQ(white->width(), 4);
+    EXPECT_TRUE(white->GetPixelBilinear(0.3f, 0.9f).Equals(Color::White));
+    EXPECT_FLOAT_EQ(white->texelSize().x, 0.25f);
+}
+
+}  // namespace
+}  // namespace Engine
