@@ -5,13 +5,15 @@
 // a rectangle tree.
 // Threading: main thread only.
 
+#include <array>
 #include <cstdint>
-#include <span>
 #include <string_view>
 
 #include "platform/engine/object.h"
 #include "platform/engine/scene_node.h"
 #include "platform/engine/transform.h"
+#include "platform/math/bounds.h"
+#include "platform/ui/rect_transform.h"
 
 namespace Common {
 
@@ -44,6 +46,15 @@ public:
 
     // The engine object of any kind with that id, or none.
     static Engine::Ref<Engine::Object> FindSceneNodeFromInstanceID(int32_t instanceID);
+
+    // The world-space box around `root`'s four corners and those of every
+    // descendant rectangle reached through children whose own active flag is
+    // on (an inactive child hides its whole subtree; `root`'s own flag is not
+    // consulted). `corners` is scratch for the recursion; null makes one.
+    static Engine::Bounds CalcBounds(const Engine::Ref<Engine::UI::RectTransform>& root,
+                                     std::array<Engine::Vector3, 4>* corners = nullptr);
+    // Twice the extents of CalcBounds(root).
+    static Engine::Vector3 CalcSize(const Engine::Ref<Engine::UI::RectTransform>& root);
 
     // Test-only: forgets the cached lookup.
     static void ResetForTests();

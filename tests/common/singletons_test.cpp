@@ -155,3 +155,46 @@ TEST_F(SingletonTest, FindSceneNodeFromInstanceIdFindsAnyObjectOrNone)
 }
 
 }  // namespace SingletonTests
+
+namespace SingletonTests {
+
+class CalcBoundsTest : public ::testing::Test {
+protected:
+    // A rect of the given size centred on the position (pivot 0.5, no parent rect influence).
+    Ref<Engine::UI::RectTransform> Rect(const Ref<SceneNode>& parent, Engine::Vector2 size, Engine::Vector3 position)
+    {
+        Ref<SceneNode> node = parent ? SceneNode::CreateChild(parent, "r", Engine::TypeOf<Engine::UI::RectTransform>())
+                                     : SceneNode::Create("r", Engine::TypeOf<Engine::UI::RectTransform>());
+        auto rect = Engine::RefCast<Engine::UI::RectTransform>(node->GetTransform());
+        rect->anchorMin({0.5f, 0.5f});
+        rect->anchorMax({0.5f, 0.5f});
+        rect->sizeDelta(size);
+        rect->Position(position);
+        return rect;
+    }
+    Engine::TestPlayer player;
+};
+
+TEST_F(CalcBoundsTest, EnclosesActiveChildrenAndSkipsInactiveSubtrees)
+{
+    Ref<Engine::UI::RectTransform> root = Rect({}, {10.0f, 10.0f}, {0.0f, 0.0f, 0.0f});
+    Engine::Bounds alone = SceneObjectExtensions::CalcBounds(root);
+    EXPECT_EQ(alone.min(), Engine::Vector3(-5.0f, -5.0f, 0.0f));
+    EXPECT_EQ(alone.max(), Engine::Vector3(5.0f, 5.0f, 0.0f));
+
+    Rect(root->Node(), {4.0f, 4.0f}, {20.0f, 0.0f, 0.0f});
+    Ref<Engine::UI::RectTransform> hidden = Rect(root->Node(), {2.0f, 2.0f}, {-50.0f, 0.0f, 0.0f});
+    Rect(hidden->Node(), {2.0f, 2.0f}, {0.0f, 80.0f, 0.0f});  // active, under an inactive parent
+    hidden->Node()->SetActive(false);
+    SceneNode::CreateChild(root->Node(), "plain");  // no rect transform
+
+    Engine::Bounds bounds = SceneObjectExtensions::CalcBounds(root);
+    EXPECT_EQ(bounds.min(), Engine::Vector3(-5.0f, -5.0f, 0.0f));
+    EXPECT_EQ(bounds.max(), Engine::Vector3(22.0f, 5.0f, 0.0f));
+    EXPECT_EQ(SceneObjectExtensions::CalcSize(root), Engine::Vector3(27.0f, 10.0f, 0.0f));
+
+    root->Node()->SetActive(false);  // the root's own flag is not consulted
+    EXPECT_EQ(SceneObjectExtensions::CalcSize(root), Engine::Vector3(27.0f, 10.0f, 0.0f));
+}
+
+}  // namespace SingletonTests
