@@ -137,6 +137,8 @@ Ref<Object> FindFirstObjectOfType(const Type& type)
     case Type::Kind::Object:
         found = Detail::FindFirstLiveObject([&](const Object& object) { return type.IsInstance(object); });
         break;
+    case Type::Kind::Plain:
+        break;  // plain classes are not engine objects: nothing to find
     }
     return found;
 }

@@ -32,22 +32,32 @@ thread_local std::string registeringModule;
 
 }  // namespace
 
-Type::Type(std::string_view fullName, const Type* base, Kind kind, Factory factory)
-    : fullName_(fullName), base_(base), kind_(kind), factory_(factory), moduleName_(registeringModule)
+Type::Type(std::string_view fullName, const Type* base, Kind kind, Factory factory, PlainFactory plainFactory,
+           Upcast upcast)
+    : fullName_(fullName),
+      base_(base),
+      kind_(kind),
+      factory_(factory),
+      plainFactory_(plainFactory),
+      upcast_(upcast),
+      moduleName_(registeringModule)
 {
 }
 
-void Type::Register() const
+void Type::Register(const void* registrar) const
 {
     TypeRegistry& registry = Registry();
     std::lock_guard lock(registry.mutex);
+    const void* unset = nullptr;
+    if (!registrar_.compare_exchange_strong(unset, registrar, std::memory_order_acq_rel)) return;  // already in
+    registry.inOrder.push_back(this);
     auto [it, inserted] = registry.byName.emplace(fullName_, this);
-    if (inserted) {
-        registry.inOrder.push_back(this);
-    } else if (it->second != this) {
+    if (!inserted) {
         Log::Error(fmt::format("type {} is registered twice; the first registration is kept", fullName_));
     }
 }
+
+void Type::Register() const { Register(__builtin_return_address(0)); }
 
 std::string_view Type::Name() const
 {
@@ -68,6 +78,10 @@ bool Type::IsInstance(const Object& object) const { return object.GetType().IsA(
 
 Ref<Object> Type::CreateInstance() const
 {
+    if (kind_ == Kind::Plain) {
+        Log::Error(fmt::format("{} is a plain type: create it with CreateShared", fullName_));
+        return {};
+    }
     if (kind_ != Kind::Object) {
         Log::Error(fmt::format("{} is not a free-standing object type: add components with SceneNode::AddComponent "
                                "and create nodes with SceneNode::Create",
@@ -79,6 +93,25 @@ Ref<Object> Type::CreateInstance() const
         return {};
     }
     return factory_();
+}
+
+std::shared_ptr<void> Type::CreatePlainFor(const Type& target) const
+{
+    if (kind_ != Kind::Plain) {
+        Log::Error(fmt::format("CreateShared: {} is an engine object type: use CreateInstance, SceneNode::Create or "
+                               "AddComponent",
+                               fullName_));
+        return nullptr;
+    }
+    if (!IsA(target)) {
+        Log::Error(fmt::format("CreateShared: {} does not derive from {}", fullName_, target.fullName_));
+        return nullptr;
+    }
+    if (!plainFactory_) {
+        Log::Error(fmt::format("{} cannot be created: it is abstract or has no public default constructor", fullName_));
+        return nullptr;
+    }
+    return plainFactory_();
 }
 
 const Type* Type::Find(std::string_view fullName)
