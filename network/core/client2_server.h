@@ -14,6 +14,8 @@ namespace Orvane::Network {
 class Packer;
 
 class Client2Server : public RpcProtocolBase {
+    ENGINE_PLAIN_TYPE(Client2Server, "Orvane.Network.Client2Server", RpcProtocolBase)
+
 public:
     static constexpr std::string_view DIRECTION = "[C->S]";
 

@@ -16,6 +16,8 @@ class Packer;
 class Unpacker;
 
 class ProtocolData : public StringFormatIndent {
+    ENGINE_PLAIN_TYPE(ProtocolData, "Orvane.Network.ProtocolData", StringFormatIndent)
+
 public:
     // Writes the record's fields in wire order.
     virtual void Pack(Packer& packer) const = 0;

@@ -18,6 +18,8 @@
 namespace Orvane::Network {
 
 class RpcProtocolBase : public StringFormatIndent {
+    ENGINE_PLAIN_TYPE(RpcProtocolBase, "Orvane.Network.RpcProtocolBase", StringFormatIndent)
+
 public:
     int16_t ptoId() const noexcept { return ptoId_; }
 

@@ -11,6 +11,16 @@
 //         std::any_cast<const std::function<void(const LoginReply&)>&>(logic)(*this);
 //     }
 //
+// A message class that the session builds from the RPC description is
+// found by the full name "Protocols." + its function name, so it names
+// itself in the type registry and needs a public default constructor:
+//
+//     class LoginReply final : public Orvane::Network::Server2Client {
+//         ENGINE_PLAIN_TYPE(LoginReply, "Protocols.LoginReply", Orvane::Network::Server2Client)
+//     public:
+//         ...
+//     };
+//
 // Threading and lifetime: Unpack runs on the receiving thread before the
 // message is posted; Execute runs on the main thread afterwards.
 
@@ -24,6 +34,8 @@ namespace Orvane::Network {
 class Unpacker;
 
 class Server2Client : public RpcProtocolBase {
+    ENGINE_PLAIN_TYPE(Server2Client, "Orvane.Network.Server2Client", RpcProtocolBase)
+
 public:
     static constexpr std::string_view DIRECTION = "[S->C]";
 

@@ -18,10 +18,13 @@
 #include <string_view>
 
 #include "network/core/dump_field.h"
+#include "platform/engine/type.h"
 
 namespace Orvane::Network {
 
 class StringFormatIndent {
+    ENGINE_PLAIN_TYPE(StringFormatIndent, "Orvane.Network.StringFormatIndent", void)
+
 public:
     static constexpr std::string_view NULL_STRING = "null";
 
