@@ -10,6 +10,7 @@
 #include "platform/core/exceptions.h"
 #include "platform/core/log.h"
 #include "platform/core/text_format.h"
+#include "platform/code/module.h"
 #include "platform/engine/type.h"
 
 // Release builds set FOUNDATION_NETWORK_DUMP_DEFAULT=OFF (giving
@@ -32,14 +33,32 @@ uint64_t NextIdentityNumber()
     return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
-// The factory of the incoming message class registered under that full
-// name; none when there is no such class, it is not a Server2Client, it
-// cannot be created, or it belongs to another module than the one asked for.
-Session::S2CConstructor FindMessageClass(const std::string& fullName, const std::optional<std::string>& moduleName)
+// The incoming message class registered under that full name. With a
+// module name, only that module's classes count ("" = the libraries built
+// into the app). Without one: the module that defines the session's own
+// class first, then every loaded module in the launcher's search order, then
+// any registration (classes of libraries that declare no module).
+const Engine::Type* FindMessageType(const std::string& fullName, const std::optional<std::string>& moduleName,
+                                    const void* sessionAddress)
 {
-    const Engine::Type* type = Engine::Type::Find(fullName);
-    if (type == nullptr || (moduleName && type->ModuleName() != *moduleName)) return nullptr;
-    if (!type->IsA(Engine::TypeOf<Server2Client>()) || !type->CanCreate()) return nullptr;
+    if (moduleName) {
+        const Engine::Type* type = Engine::Type::Find(fullName);
+        return type != nullptr && type->ModuleName() == *moduleName ? type : nullptr;
+    }
+    if (const Engine::Code::Module* own = Engine::Code::ModuleOf(sessionAddress)) {
+        if (const Engine::Type* type = own->FindType(fullName)) return type;
+    }
+    for (const Engine::Code::Module* module : Engine::Code::ModulesInSearchOrder()) {
+        if (const Engine::Type* type = module->FindType(fullName)) return type;
+    }
+    return Engine::Type::Find(fullName);
+}
+
+// A factory for the class; none when there is no such class, it is not a
+// Server2Client, or it cannot be created.
+Session::S2CConstructor MessageFactory(const Engine::Type* type)
+{
+    if (type == nullptr || !type->IsA(Engine::TypeOf<Server2Client>()) || !type->CanCreate()) return nullptr;
     return [type] { return type->CreateShared<Server2Client>(); };
 }
 
@@ -397,10 +416,13 @@ void Session::UpdateRpc(std::string_view ptoText, const std::optional<std::strin
     std::lock_guard lock(descriptionLock);
     if (!parser.Parse(ptoText, parseConfig ? parseConfig.Get() : nullptr)) return;
 
+    // The session's concrete class lives in the module that holds its type_info.
+    const void* sessionAddress = &typeid(*this);
     std::vector<S2CConstructor> table(static_cast<size_t>(parser.maxPtoId() + 1));
     for (const auto& [ptoId, function] : parser.rpcConfigById()) {
         if (function->IsC2S()) continue;
-        table[static_cast<size_t>(ptoId)] = FindMessageClass("Protocols." + function->name, moduleName);
+        table[static_cast<size_t>(ptoId)] =
+            MessageFactory(FindMessageType("Protocols." + function->name, moduleName, sessionAddress));
     }
     s2cConstructors = std::move(table);
 }

@@ -146,7 +146,9 @@ public:
     // Replaces the RPC description with the text and rebuilds the factory
     // table from the message classes "Protocols." + function name of the
     // server-to-client functions. moduleName limits the class search to one
-    // code module; none searches every loaded one. A text without functions
+    // code module ("" = the app's own libraries); none searches the module
+    // that defines this session's class first, then every loaded module in
+    // the launcher's search order. A text without functions
     // empties the description and keeps the factory table; a parse error
     // propagates and keeps the factory table. Main thread.
     void UpdateRpc(std::string_view ptoText, const std::optional<std::string>& moduleName = std::nullopt);
