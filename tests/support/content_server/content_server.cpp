@@ -37,9 +37,13 @@ std::optional<fs::path> Resolve(const fs::path& root, const std::string& request
 
 std::optional<std::string> ReadAll(const fs::path& path)
 {
+    std::error_code error;
+    if (!fs::is_regular_file(path, error)) return std::nullopt;
+    const auto size = fs::file_size(path, error);
     std::ifstream in(path, std::ios::binary);
-    if (!in || !fs::is_regular_file(path)) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    std::string bytes(error ? 0 : static_cast<size_t>(size), '\0');
+    if (error || !in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return std::nullopt;
+    return bytes;
 }
 
 }  // namespace
@@ -112,12 +116,19 @@ void ContentServer::Start(uint16_t port)
         throw std::runtime_error("the content server cannot bind 127.0.0.1");
     }
     port_ = static_cast<uint16_t>(bound);
-    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    auto listenEnded = std::make_shared<std::atomic<bool>>(false);
+    thread_ = std::thread([this, listenEnded] {
+        server_->listen_after_bind();
+        *listenEnded = true;
+    });
     // A stop that comes before the accept loop runs would be lost (and the
     // join would hang), so Start returns only once the server is running.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!server_->is_running()) {
-        if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("the content server did not start");
+        if (*listenEnded) {
+            thread_.join();
+            server_.reset();
+            throw std::runtime_error("the content server could not listen");
+        }
         std::this_thread::yield();
     }
 }
