@@ -26,7 +26,7 @@ using Orvane::Network::UdpSession;
 
 namespace {
 
-// Fixed so that seeds can carry the matching ids: the provisional id is the
+// Fixed so that corpus inputs can carry the matching ids: the provisional id is the
 // clock at Connect.
 constexpr int32_t ConnectAt = 1000;
 constexpr int32_t NewId = 8192;

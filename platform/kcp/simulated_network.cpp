@@ -6,7 +6,7 @@
 
 namespace Engine::Kcp {
 
-SimulatedNetwork::SimulatedNetwork(uint32_t seed, LinkFaults faults) : faults_(faults), random_(seed)
+SimulatedNetwork::SimulatedNetwork(uint32_t randomStart, LinkFaults faults) : faults_(faults), random_(randomStart)
 {
     const auto isRate = [](double rate) { return rate >= 0.0 && rate <= 1.0; };
     if (!isRate(faults.lossRate) || !isRate(faults.duplicateRate)) {

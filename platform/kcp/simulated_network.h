@@ -3,8 +3,8 @@
 // UDP path for tests and benchmarks of protocols that do no I/O. Each
 // datagram is dropped, delayed (uniformly within a range, so a spread
 // reorders) and possibly duplicated, drawn from a generator started from a
-// fixed seed; delivery happens on the network's own virtual clock.
-// Deterministic: the same seed, faults and calls deliver the same datagrams
+// fixed random start value; delivery happens on the network's own virtual clock.
+// Deterministic: the same random start value, faults and calls deliver the same datagrams
 // at the same virtual times on every machine.
 //
 // Threading: single-threaded. Receivers run only from inside Advance; they
@@ -38,7 +38,7 @@ public:
     };
 
     // Throws std::invalid_argument for rates outside 0..1 or minDelayMs above maxDelayMs.
-    SimulatedNetwork(uint32_t seed, LinkFaults faults);
+    SimulatedNetwork(uint32_t randomStart, LinkFaults faults);
 
     // The receiver of an endpoint; datagrams for an endpoint without one are discarded.
     void SetReceiver(Endpoint endpoint, Receiver receiver);

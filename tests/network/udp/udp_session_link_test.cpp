@@ -44,9 +44,9 @@ Bytes Joined(const std::vector<Bytes>& parts)
 // runs over a clean network; traffic then moves to one with the given faults.
 class SessionLink {
 public:
-    explicit SessionLink(LinkFaults trafficFaults, uint32_t seed = 1, UdpServerBehaviour behaviour = {})
-        : clean_(seed, LinkFaults{0.0, 0.0, 5, 5}),
-          faulty_(seed, trafficFaults),
+    explicit SessionLink(LinkFaults trafficFaults, uint32_t randomStart = 1, UdpServerBehaviour behaviour = {})
+        : clean_(randomStart, LinkFaults{0.0, 0.0, 5, 5}),
+          faulty_(randomStart, trafficFaults),
           peer(NewId, Token, std::move(behaviour), [this](std::span<const uint8_t> d) { active_->Send(Endpoint::B, d); }),
           session([this] { return now; }, [] { return UdpSession::WallClockTime{1, 2, 3, 4}; })
     {
@@ -136,11 +136,11 @@ TEST(UdpSessionLinkTest, WritesOfAChunkOrMoreAreCutIntoChunksOf65536)
 
 TEST(UdpSessionLinkTest, TrafficUnderLossDuplicationAndReorderingArrivesWholeAndInOrder)
 {
-    for (const uint32_t seed : {7u, 1234u}) {
-        SessionLink link(LinkFaults{.lossRate = 0.3, .duplicateRate = 0.05, .minDelayMs = 1, .maxDelayMs = 60}, seed);
+    for (const uint32_t randomStart : {7u, 1234u}) {
+        SessionLink link(LinkFaults{.lossRate = 0.3, .duplicateRate = 0.05, .minDelayMs = 1, .maxDelayMs = 60}, randomStart);
         link.ConnectThenUseFaultyNetwork();
 
-        std::mt19937 random(seed);
+        std::mt19937 random(randomStart);
         std::vector<Bytes> sent;
         for (int i = 0; i < 600; ++i) {
             // Mostly small messages; every 40th up to 100 KB, beyond one chunk.
@@ -155,10 +155,10 @@ TEST(UdpSessionLinkTest, TrafficUnderLossDuplicationAndReorderingArrivesWholeAnd
         }
         const Bytes expected = Joined(sent);
         ASSERT_TRUE(link.RunUntil([&] { return Joined(link.received).size() >= expected.size(); }))
-            << "seed " << seed;
+            << "randomStart " << randomStart;
 
-        EXPECT_EQ(Joined(link.peer.Messages()), expected) << "seed " << seed;
-        EXPECT_EQ(Joined(link.received), expected) << "seed " << seed;
+        EXPECT_EQ(Joined(link.peer.Messages()), expected) << "randomStart " << randomStart;
+        EXPECT_EQ(Joined(link.received), expected) << "randomStart " << randomStart;
         EXPECT_EQ(link.session.state(), STATE::ESTABLISHED);
         EXPECT_GT(link.Faulty().Stats().dropped, 0u);
         EXPECT_GT(link.Faulty().Stats().duplicated, 0u);

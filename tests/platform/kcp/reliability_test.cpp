@@ -35,12 +35,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Jitter of 10..90 ms reorders datagrams sent within the same 80 ms.
         TransferPlan{.name = "ThirtyPercentLossReorderedDuplicated",
-                     .seed = 20240611,
+                     .randomStart = 20240611,
                      .faults = Faults(0.30, 0.05, 10, 90),
                      .messagesAtoB = 10000,
                      .messagesBtoA = 1000},
         TransferPlan{.name = "ClockWrapsDuringTransfer",
-                     .seed = 7,
+                     .randomStart = 7,
                      .faults = Faults(0.10, 0.02, 5, 40),
                      .messagesAtoB = 1000,
                      .messagesBtoA = 1000,
@@ -48,13 +48,13 @@ INSTANTIATE_TEST_SUITE_P(
         // B's reader stops for 3 s at a time: its window closes, A probes or
         // is told, and the flow resumes.
         TransferPlan{.name = "ReaderPausesCloseTheWindow",
-                     .seed = 99,
+                     .randomStart = 99,
                      .faults = Faults(0.20, 0.0, 10, 60),
                      .messagesAtoB = 1000,
                      .messagesBtoA = 100,
                      .readerPauseMs = 3000},
         TransferPlan{.name = "CongestionWindowOn",
-                     .seed = 31,
+                     .randomStart = 31,
                      .faults = Faults(0.10, 0.02, 10, 60),
                      .messagesAtoB = 1000,
                      .messagesBtoA = 100,

@@ -19,9 +19,9 @@ struct Arrival {
 
 // Sends `count` numbered datagrams from A, one per millisecond, and records
 // when each arrives at B.
-std::vector<Arrival> SendNumbered(uint32_t seed, LinkFaults faults, uint32_t count, SimulatedNetwork::Counters* counters = nullptr)
+std::vector<Arrival> SendNumbered(uint32_t randomStart, LinkFaults faults, uint32_t count, SimulatedNetwork::Counters* counters = nullptr)
 {
-    SimulatedNetwork network(seed, faults);
+    SimulatedNetwork network(randomStart, faults);
     std::vector<Arrival> arrivals;
     network.SetReceiver(Endpoint::B, [&](std::span<const uint8_t> d) {
         arrivals.push_back({network.Now(), static_cast<uint32_t>(d[0] | d[1] << 8 | d[2] << 16 | d[3] << 24)});

@@ -20,7 +20,7 @@ namespace Engine::Kcp::Testing {
 
 struct TransferPlan {
     std::string name;
-    uint32_t seed = 1;
+    uint32_t randomStart = 1;
     LinkFaults faults;
     size_t messagesAtoB = 0;
     size_t messagesBtoA = 0;
@@ -85,11 +85,11 @@ class TransferScenario {
 public:
     explicit TransferScenario(const TransferPlan& plan)
         : plan_(plan),
-          network_(plan.seed, plan.faults),
-          a_(plan.seed, [this](std::span<const uint8_t> p) { network_.Send(SimulatedNetwork::Endpoint::A, p); }),
-          b_(plan.seed, [this](std::span<const uint8_t> p) { network_.Send(SimulatedNetwork::Endpoint::B, p); }),
-          toB_{MessageSource(uint64_t{plan.seed} << 1, plan.maxMessageSize), plan.messagesAtoB},
-          toA_{MessageSource((uint64_t{plan.seed} << 1) | 1, plan.maxMessageSize), plan.messagesBtoA}
+          network_(plan.randomStart, plan.faults),
+          a_(plan.randomStart, [this](std::span<const uint8_t> p) { network_.Send(SimulatedNetwork::Endpoint::A, p); }),
+          b_(plan.randomStart, [this](std::span<const uint8_t> p) { network_.Send(SimulatedNetwork::Endpoint::B, p); }),
+          toB_{MessageSource(uint64_t{plan.randomStart} << 1, plan.maxMessageSize), plan.messagesAtoB},
+          toA_{MessageSource((uint64_t{plan.randomStart} << 1) | 1, plan.maxMessageSize), plan.messagesBtoA}
     {
         for (Session* session : {&a_, &b_}) {
             ConfigureLikeUdpSession(*session);

@@ -18,11 +18,11 @@ TEST_P(KcpSoakTest, EveryMessageArrivesWholeAndInOrder)
     EXPECT_EQ(outcome.inputErrors, 0u);
 }
 
-TransferPlan Plan(std::string name, uint32_t seed, LinkFaults faults, size_t messages, uint32_t readerPauseMs = 0)
+TransferPlan Plan(std::string name, uint32_t randomStart, LinkFaults faults, size_t messages, uint32_t readerPauseMs = 0)
 {
     TransferPlan plan;
     plan.name = std::move(name);
-    plan.seed = seed;
+    plan.randomStart = randomStart;
     plan.faults = faults;
     plan.messagesAtoB = messages;
     plan.messagesBtoA = messages / 10;
