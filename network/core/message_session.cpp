@@ -4,6 +4,7 @@
 
 #include "network/core/tcp_socket.h"
 #include "network/core/udp_socket.h"
+#include "network/core/web_socket.h"
 #include "network/pipeline/i_pipe.h"
 #include "network/rpc/rpc_parse_config.h"
 #include "platform/core/exception_text.h"
@@ -225,7 +226,7 @@ std::shared_ptr<SocketBase> Session::CreateSocket(OrvaneProtocolType protocolTyp
     switch (protocolType) {
     case OrvaneProtocolType::Tcp: return std::make_shared<TcpSocket>(id_);
     case OrvaneProtocolType::Udp: return std::make_shared<UdpSocket>(id_);
-    case OrvaneProtocolType::Web: break;
+    case OrvaneProtocolType::Web: return std::make_shared<WebSocket>(id_);
     }
     throw Engine::InvalidOperationException(
         Engine::Format("The {0} transport is not part of this build.", protocolType));
