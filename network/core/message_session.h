@@ -189,7 +189,8 @@ protected:
     // dispatches each record. Errors are logged and drop the rest of the
     // frame; none leaves it.
     virtual void OnUnpack();
-    // Makes the transport socket for Init: TcpSocket for Tcp. Subclasses may
+    // Makes the transport socket for Init: TcpSocket, UdpSocket or WebSocket
+    // by protocol type. Subclasses may
     // supply another transport (a test double, a custom transport).
     virtual std::shared_ptr<SocketBase> CreateSocket(OrvaneProtocolType protocolType);
 
