@@ -288,6 +288,10 @@ void StableServer::Accept()
 void StableServer::OnAccepted(Tcp::socket socket)
 {
     ++accepted_;
+    // Small handshake and game messages go out at once instead of waiting
+    // for the peer's delayed ACK.
+    error_code ignored;
+    socket.set_option(Tcp::no_delay(true), ignored);
     std::shared_ptr<Link> link;
     if (tls_) {
         link = std::make_shared<AsioLink<asio::ssl::stream<Tcp::socket>>>(std::move(socket), *tls_);

@@ -4,10 +4,6 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/write.hpp>
 
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-
 #include <array>
 #include <deque>
 #include <vector>
@@ -21,15 +17,6 @@ using Tcp = asio::ip::tcp;
 
 constexpr size_t ReadSize = 64 * 1024;
 
-// The stable server leaves Nagle's algorithm on for its connections, so its
-// second small write waits for the ACK of the first; acknowledging at once
-// (Linux re-arms delayed ACKs after each receive) keeps that wait from
-// adding a delayed-ACK interval to every exchange.
-void AcknowledgeAtOnce(Tcp::socket& socket)
-{
-    const int enable = 1;
-    setsockopt(socket.native_handle(), IPPROTO_TCP, TCP_QUICKACK, &enable, sizeof enable);
-}
 // A handshake message: a big-endian uint16 byte count, then the text.
 constexpr size_t HandshakeCountSize = 2;
 
@@ -99,7 +86,6 @@ private:
                                         self->EndFront();
                                         return;
                                     }
-                                    AcknowledgeAtOnce(self->socket_);
                                     self->Forward(std::span(self->readBuffer_.data(), n));
                                     self->Read();
                                 });
