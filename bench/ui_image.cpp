@@ -6,10 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -20,34 +17,7 @@
 #include "platform/render/texture_2d.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
-
-namespace {
-
-std::atomic<bool> counting{false};
-std::atomic<int64_t> allocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t size)
-{
-    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-    throw std::bad_alloc();
-}
-
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size == 0 ? 1 : size);
-}
-
-// GCC cannot see that the replaced operator new above allocates with malloc.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
-#pragma GCC diagnostic pop
+#include "tests/support/allocation_counter/allocation_counter.h"
 
 namespace {
 
@@ -100,16 +70,18 @@ void RebuildMixedImages(benchmark::State& state)
     for (int i = 0; i < 3; ++i) frame();  // buffers grow to their steady size
 
     int64_t frames = 0;
-    allocations = 0;
-    counting = true;
-    for (auto _ : state) {
-        frame();
-        ++frames;
+    int64_t allocations = 0;
+    {
+        Testing::AllocationCountScope counting;
+        for (auto _ : state) {
+            frame();
+            ++frames;
+        }
+        allocations = counting.Count();
     }
-    counting = false;
     state.SetItemsProcessed(frames * kImages);
     state.counters["allocs_per_frame"] =
-        benchmark::Counter(frames > 0 ? static_cast<double>(allocations.load()) / static_cast<double>(frames) : 0.0);
+        benchmark::Counter(frames > 0 ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0);
 }
 
 BENCHMARK(RebuildMixedImages)->Unit(benchmark::kMillisecond);

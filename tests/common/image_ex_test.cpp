@@ -5,45 +5,15 @@
 
 #include "common/image_ex.h"
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
-#include <new>
 #include <vector>
 
 #include "platform/core/exceptions.h"
 #include "platform/render/texture_2d.h"
 #include "tests/platform/ui/image_quads.h"
 #include "tests/platform/ui/ui_test_scene.h"
-
-namespace {
-
-std::atomic<bool> counting{false};
-std::atomic<int64_t> allocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t size)
-{
-    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-    throw std::bad_alloc();
-}
-
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size == 0 ? 1 : size);
-}
-
-// GCC cannot see that the replaced operator new above allocates with malloc.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
-#pragma GCC diagnostic pop
+#include "tests/support/allocation_counter/allocation_counter.h"
 
 namespace {
 
@@ -301,11 +271,10 @@ TEST_F(ImageExTest, SteadyRebuildsOfEveryModeAllocateNothing)
         player_.StepFrame();
     };
     for (int i = 0; i < 3; ++i) refill();
-    allocations = 0;
-    counting = true;
-    for (int i = 0; i < 100; ++i) refill();
-    counting = false;
-    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(::Testing::CountAllocations([&] {
+                  for (int i = 0; i < 100; ++i) refill();
+              }),
+              0);
     EXPECT_EQ(images.front()->canvasRenderer()->meshSetCount(), 103);  // rebuilt every frame
 }
 

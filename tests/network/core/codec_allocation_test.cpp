@@ -1,39 +1,14 @@
 // Steady traffic must not allocate: the codec reuses its buffers, views
-// share storage, and nothing per frame touches the heap. This file replaces
-// the global operator new of the test program with a counting one (counting
-// only while a test asks for it).
+// share storage, and nothing per frame touches the heap.
 
 #include <gtest/gtest.h>
 
 #include <snappy.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 
 #include "tests/network/core/wire_test_support.h"
-
-namespace {
-
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_allocations{0};
-
-}  // namespace
-
-[[gnu::noinline]] void* operator new(std::size_t size)
-{
-    if (g_counting.load(std::memory_order_relaxed)) {
-        g_allocations.fetch_add(1, std::memory_order_relaxed);
-    }
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "tests/support/allocation_counter/allocation_counter.h"
 
 namespace Orvane::Network {
 namespace {
@@ -44,13 +19,11 @@ using Testing::WirePair;
 template <typename Step>
 long AllocationsOf(int times, Step&& step)
 {
-    g_allocations = 0;
-    g_counting = true;
-    for (int i = 0; i < times; ++i) {
-        step();
-    }
-    g_counting = false;
-    return g_allocations.load();
+    return ::Testing::CountAllocations([&] {
+        for (int i = 0; i < times; ++i) {
+            step();
+        }
+    });
 }
 
 // Ten fields of every cheap kind; texts short enough to live inside

@@ -1,36 +1,11 @@
-// Steady frames allocate nothing in the loop's own bookkeeping. This file
-// replaces the global operator new of the test program to count allocations
-// while a counting scope is open on the calling thread.
+// Steady frames allocate nothing in the loop's own bookkeeping.
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <new>
 
 #include "platform/engine/frame_loop.h"
 #include "platform/engine/routine.h"
 #include "recorder.h"
-
-namespace {
-
-thread_local bool counting = false;
-thread_local long allocations = 0;
-
-}  // namespace
-
-void* operator new(std::size_t size)
-{
-    if (counting) ++allocations;
-    if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-    throw std::bad_alloc();
-}
-
-// GCC cannot see that the replaced operator new above allocates with malloc.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-#pragma GCC diagnostic pop
+#include "tests/support/allocation_counter/allocation_counter.h"
 
 namespace EngineTests {
 
@@ -72,17 +47,13 @@ TEST_F(SteadyFrameTest, SteadyFramesAllocateNothing)
     player.StepFrames(3);  // starts, first passes and buffer growth
 
     // The counter itself works: a frame that builds a node allocates.
-    counting = true;
-    Engine::FrameLoop::MainContext().Post([] { Engine::SceneNode::Create("transient"); });
-    player.StepFrame();
-    counting = false;
-    EXPECT_GT(allocations, 0);
+    EXPECT_GT(Testing::CountAllocations([&] {
+                  Engine::FrameLoop::MainContext().Post([] { Engine::SceneNode::Create("transient"); });
+                  player.StepFrame();
+              }),
+              0);
 
-    allocations = 0;
-    counting = true;
-    player.StepFrames(100);
-    counting = false;
-    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(Testing::CountAllocations([&] { player.StepFrames(100); }), 0);
     EXPECT_EQ(owner->steps, 3 * 104);
     EXPECT_EQ(hookCalls, 6 * 104);
 }

@@ -1,43 +1,12 @@
-// Counts heap allocations of the whole test binary while a flag is up, to
-// hold the UI layer to its promise: steady frames and steady vertex
+// Holds the UI layer to its promise: steady frames and steady vertex
 // rebuilds allocate nothing once the buffers have grown.
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "platform/ui/raw_image.h"
 #include "platform/render/texture_2d.h"
+#include "tests/support/allocation_counter/allocation_counter.h"
 #include "tests/platform/ui/ui_test_scene.h"
-
-namespace {
-
-std::atomic<bool> counting{false};
-std::atomic<int64_t> allocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t size)
-{
-    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-    throw std::bad_alloc();
-}
-
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size == 0 ? 1 : size);
-}
-
-// GCC cannot see that the replaced operator new above allocates with malloc.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
-#pragma GCC diagnostic pop
 
 namespace Engine::UI {
 namespace {
@@ -49,11 +18,9 @@ protected:
     template <class Frame>
     int64_t AllocationsOver(int frames, Frame frame)
     {
-        allocations = 0;
-        counting = true;
-        for (int i = 0; i < frames; ++i) frame(i);
-        counting = false;
-        return allocations;
+        return ::Testing::CountAllocations([&] {
+            for (int i = 0; i < frames; ++i) frame(i);
+        });
     }
 };
 
