@@ -82,4 +82,37 @@ std::string ReconnectTimer::WaitMessage(const StableConnection& stable, std::str
     return fmt::format("{} {} 秒后调用重连", prefix, Engine::FormatFloat(stable.reconnectIntervalSec));
 }
 
+std::function<void()> ReconnectTimer::TryReconnectNotice(IStableConnectionSocket& socket,
+                                                         std::recursive_mutex& connectionLock,
+                                                         std::shared_ptr<StableConnection> stable,
+                                                         NetworkExceptionPtr cause)
+{
+    return [&socket, &connectionLock, stable = std::move(stable), cause = std::move(cause)] {
+        decltype(stable->onTryReconnect) callback;
+        {
+            std::lock_guard lock(connectionLock);
+            callback = stable->onTryReconnect;
+        }
+        if (callback) {
+            callback(socket, cause);
+        }
+    };
+}
+
+std::function<void()> ReconnectTimer::ReconnectedNotice(IStableConnectionSocket& socket,
+                                                        std::recursive_mutex& connectionLock,
+                                                        std::shared_ptr<StableConnection> stable)
+{
+    return [&socket, &connectionLock, stable = std::move(stable)] {
+        decltype(stable->onReconnected) callback;
+        {
+            std::lock_guard lock(connectionLock);
+            callback = stable->onReconnected;
+        }
+        if (callback) {
+            callback(socket);
+        }
+    };
+}
+
 }  // namespace Orvane::Network

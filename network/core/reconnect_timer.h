@@ -16,9 +16,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
+#include "network/core/i_stable_connection_socket.h"
 #include "network/core/network_exception.h"
 #include "network/core/socket_base.h"
 
@@ -74,6 +78,19 @@ public:
     static bool BeginWait(StableConnection* stable, const NetworkExceptionPtr& cause);
     // "{prefix} {interval} 秒后调用重连".
     static std::string WaitMessage(const StableConnection& stable, std::string_view prefix);
+
+    // The main-thread work that raises the stable connection's
+    // onTryReconnect(socket, cause) or onReconnected(socket): the callback is
+    // read under `connectionLock` when the work runs, so a game assigning it
+    // meanwhile is safe. The transport posts it; `socket` and the lock must
+    // still exist when it runs (PostToMainThread ensures that).
+    static std::function<void()> TryReconnectNotice(IStableConnectionSocket& socket,
+                                                    std::recursive_mutex& connectionLock,
+                                                    std::shared_ptr<StableConnection> stable,
+                                                    NetworkExceptionPtr cause);
+    static std::function<void()> ReconnectedNotice(IStableConnectionSocket& socket,
+                                                   std::recursive_mutex& connectionLock,
+                                                   std::shared_ptr<StableConnection> stable);
 };
 
 }  // namespace Orvane::Network

@@ -630,30 +630,12 @@ NetworkExceptionPtr TcpSocket::TryReconnectLocked()
 
 void TcpSocket::PostTryReconnect(const NetworkExceptionPtr& cause)
 {
-    PostToMainThread([this, stable = stableConnection_, cause] {
-        decltype(stable->onTryReconnect) callback;
-        {
-            Lock lock(connectionLock);
-            callback = stable->onTryReconnect;
-        }
-        if (callback) {
-            callback(*this, cause);
-        }
-    });
+    PostToMainThread(ReconnectTimer::TryReconnectNotice(*this, connectionLock, stableConnection_, cause));
 }
 
 void TcpSocket::PostReconnected()
 {
-    PostToMainThread([this, stable = stableConnection_] {
-        decltype(stable->onReconnected) callback;
-        {
-            Lock lock(connectionLock);
-            callback = stable->onReconnected;
-        }
-        if (callback) {
-            callback(*this);
-        }
-    });
+    PostToMainThread(ReconnectTimer::ReconnectedNotice(*this, connectionLock, stableConnection_));
 }
 
 // ---- OS connection ----------------------------------------------------------

@@ -405,16 +405,7 @@ std::function<void()> WebSocket::ReconnectedCallback()
 
 void WebSocket::PostTryReconnect(const NetworkExceptionPtr& cause)
 {
-    PostToMainThread([this, stable = stableConnection_, cause] {
-        decltype(stable->onTryReconnect) callback;
-        {
-            Lock lock(connectionLock);
-            callback = stable->onTryReconnect;
-        }
-        if (callback) {
-            callback(*this, cause);
-        }
-    });
+    PostToMainThread(ReconnectTimer::TryReconnectNotice(*this, connectionLock, stableConnection_, cause));
 }
 
 // ---- Clients ------------------------------------------------------------------
