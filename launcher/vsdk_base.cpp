@@ -1,0 +1,81 @@
+#include "launcher/vsdk_base.h"
+
+#include <algorithm>
+#include <array>
+
+namespace VyzkSDK {
+
+namespace {
+
+constexpr std::string_view kRedacted = "***";
+constexpr std::array<std::string_view, 7> kSecretKeyParts = {"token",  "ticket", "session", "password",
+                                                             "secret", "sign",   "auth"};
+
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool IsSecretKey(std::string_view key)
+{
+    std::string lower(key);
+    std::transform(lower.begin(), lower.end(), lower.begin(), AsciiLower);
+    return std::any_of(kSecretKeyParts.begin(), kSecretKeyParts.end(),
+                       [&lower](std::string_view part) { return lower.find(part) != std::string::npos; });
+}
+
+// Host JSON often nests objects as texts ("data":"{\"token\":...}").
+bool LooksLikeNestedJson(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    return first != std::string::npos && (text[first] == '{' || text[first] == '[');
+}
+
+bool Redact(Json& value);
+
+// A nested JSON text is redacted in place; true when anything was replaced.
+bool RedactNestedText(Json& value)
+{
+    const std::string& text = value.get_ref<const std::string&>();
+    if (!LooksLikeNestedJson(text)) return false;
+    Json nested = Json::parse(text, nullptr, false);
+    if (nested.is_discarded() || !Redact(nested)) return false;
+    value = NativeScripts::DumpJson(nested);
+    return true;
+}
+
+// Replaces the values of secret members at any depth; true when any was.
+bool Redact(Json& value)
+{
+    bool redacted = false;
+    if (value.is_object()) {
+        for (auto& [key, member] : value.items()) {
+            if (IsSecretKey(key)) {
+                member = kRedacted;
+                redacted = true;
+            } else {
+                redacted = Redact(member) || redacted;
+            }
+        }
+    } else if (value.is_array()) {
+        for (Json& element : value) redacted = Redact(element) || redacted;
+    } else if (value.is_string()) {
+        redacted = RedactNestedText(value);
+    }
+    return redacted;
+}
+
+}  // namespace
+
+std::string RedactSecretsForLog(std::string_view text)
+{
+    Json parsed = Json::parse(text, nullptr, false);
+    if (parsed.is_discarded() || !Redact(parsed)) return std::string(text);
+    return NativeScripts::DumpJson(parsed);
+}
+
+std::string RedactedJsonForLog(const Json& value)
+{
+    Json copy = value;
+    Redact(copy);
+    return NativeScripts::DumpJson(copy);
+}
+
+}  // namespace VyzkSDK

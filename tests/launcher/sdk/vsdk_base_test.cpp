@@ -1,0 +1,58 @@
+#include "launcher/vsdk_base.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using VyzkSDK::RedactSecretsForLog;
+
+TEST(RedactSecretsForLog, ReplacesCredentialValuesOnlyInJson)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        // nothing to hide: the text exactly as it came, spacing included
+        {R"({ "eventType": 1, "code": 0 })", R"({ "eventType": 1, "code": 0 })"},
+        {"not json token=abc", "not json token=abc"},
+        {"", ""},
+        {R"({"token":"abc","code":0})", R"({"token":"***","code":0})"},
+        // key parts in any case, anywhere in the key, any value kind
+        {R"({"accessToken":"a","SessionId":7,"user_password":"p","appSecret":{"k":1},"sign":"s","authCode":"c","Ticket":null})",
+         R"({"accessToken":"***","SessionId":"***","user_password":"***","appSecret":"***","sign":"***","authCode":"***","Ticket":"***"})"},
+        // at any depth, in arrays, and inside texts that hold JSON
+        {R"({"data":{"list":[{"uid":1,"ticket":"t"}]}})", R"({"data":{"list":[{"uid":1,"ticket":"***"}]}})"},
+        {R"({"data":"{\"uid\":1,\"token\":\"t\"}"})", R"({"data":"{\"uid\":1,\"token\":\"***\"}"})"},
+        {R"({"data":"{not json","uid":2})", R"({"data":"{not json","uid":2})"},
+        {R"([{"secret":1},2])", R"([{"secret":"***"},2])"},
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(RedactSecretsForLog(text), expected) << text;
+    }
+}
+
+TEST(RedactSecretsForLog, JsonValuesComeBackAsCompactText)
+{
+    EXPECT_EQ(VyzkSDK::RedactedJsonForLog(VyzkSDK::Json{{"order", "o"}, {"password", "p"}}),
+              R"({"order":"o","password":"***"})");
+    EXPECT_EQ(VyzkSDK::RedactedJsonForLog(VyzkSDK::Json(nullptr)), "null");
+}
+
+TEST(VSDKBase, NeutralBehaviourOfEveryOperation)
+{
+    VyzkSDK::VSDKBase sdk;
+    EXPECT_TRUE(sdk.IsInitFinish());
+    EXPECT_TRUE(sdk.IsSupportShare());
+    EXPECT_TRUE(sdk.IsSupportLogout());
+    EXPECT_TRUE(sdk.IsSupportAd());
+    EXPECT_EQ(sdk.GetChannelId(), 0);
+    EXPECT_FALSE(sdk.Logout());
+    EXPECT_FALSE(sdk.SwitchUser(true));
+    EXPECT_FALSE(sdk.IsBindUser());
+    EXPECT_FALSE(sdk.IsSupportBindUser());
+    EXPECT_FALSE(sdk.IsSupportSdkFunc("customServer"));
+    EXPECT_EQ(sdk.GetSdkFuncData("club"), std::nullopt);
+
+    sdk._VSdkCallback = [](const std::string&) {};
+    sdk.Destroy();
+    EXPECT_FALSE(sdk._VSdkCallback);
+}
+
+}  // namespace
