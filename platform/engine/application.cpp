@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/core/log.h"
+#include "platform/core/trace.h"
 #include "platform/engine/player_options.h"
 #include "platform/engine/screen.h"
 
@@ -18,6 +19,7 @@ struct ApplicationState {
     PlayerOptions options;
     std::atomic<NetworkReachability> reachability{options.reachability};
     std::atomic<bool> quitRequested{false};
+    std::atomic<int32_t> exitCode{0};
     bool playing = false;
     int32_t targetFrameRate = options.targetFrameRate;
 };
@@ -92,7 +94,17 @@ bool Application::IsPlaying() { return State().playing; }
 
 void Application::IsPlaying(bool playing) { State().playing = playing; }
 
-void Application::Quit() { State().quitRequested = true; }
+void Application::Quit(int32_t exitCode)
+{
+    ApplicationState& state = State();
+    Trace::Record("quit", {{"exitCode", exitCode}});
+    if (state.quitRequested) return;
+    // The code before the flag: a thread that sees the request sees its code.
+    state.exitCode = exitCode;
+    state.quitRequested = true;
+}
+
+int32_t Application::ExitCode() { return State().exitCode.load(); }
 
 bool Application::IsQuitRequested() { return State().quitRequested.load(); }
 
@@ -106,6 +118,7 @@ void Application::ResetForTests()
     Configure(PlayerOptions{});
     state.playing = false;
     state.quitRequested = false;
+    state.exitCode = 0;
 }
 
 }  // namespace Engine

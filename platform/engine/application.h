@@ -112,9 +112,13 @@ public:
     static bool IsPlaying();
     static void IsPlaying(bool playing);
 
-    // Ends RunUntilQuit after the current frame, with exit code 0.
-    static void Quit();
+    // Ends RunUntilQuit after the current frame. The exit code is the
+    // process's result for the harness (0: a normal end); the first request
+    // sets it, later ones keep it. Each call writes a "quit" trace record.
+    static void Quit(int32_t exitCode = 0);
     static bool IsQuitRequested();
+    // The exit code of the first Quit; 0 while none was requested.
+    static int32_t ExitCode();
 
     static int32_t TargetFrameRate();
     static void TargetFrameRate(int32_t framesPerSecond);

@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "platform/core/trace.h"
+
 namespace Engine {
 
 namespace {
@@ -44,7 +46,11 @@ Rect Screen::SafeArea()
 void Screen::SafeArea(const Rect& pixels) { State().safeArea = pixels; }
 
 int32_t Screen::SleepTimeout() { return State().sleepTimeout; }
-void Screen::SleepTimeout(int32_t seconds) { State().sleepTimeout = seconds; }
+void Screen::SleepTimeout(int32_t seconds)
+{
+    State().sleepTimeout = seconds;
+    Trace::Record("screen", {{"call", "SleepTimeout"}, {"value", seconds}});
+}
 
 const std::vector<Display>& Screen::Displays() { return State().displays; }
 

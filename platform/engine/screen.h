@@ -28,7 +28,8 @@ public:
     static Rect SafeArea();
     static void SafeArea(const Rect& pixels);
 
-    // Seconds without input before the screen dims, or NeverSleep.
+    // Seconds without input before the screen dims, or NeverSleep. Each
+    // setting is written to the trace ("screen" "SleepTimeout").
     static int32_t SleepTimeout();
     static void SleepTimeout(int32_t seconds);
 

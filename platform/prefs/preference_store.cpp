@@ -11,6 +11,7 @@
 
 #include "platform/core/exceptions.h"
 #include "platform/core/log.h"
+#include "platform/core/trace.h"
 
 namespace Engine {
 
@@ -196,24 +197,27 @@ struct PreferenceStore::Connection {
         return true;
     }
 
-    // Runs a write statement whose parameters `bind` sets.
+    // Runs a write statement whose parameters `bind` sets; false (logged)
+    // when the write was dropped.
     template <typename BindParameters>
-    void Write(std::string_view operation, std::optional<std::string_view> key, const Statement& statement,
+    bool Write(std::string_view operation, std::optional<std::string_view> key, const Statement& statement,
                BindParameters&& bind)
     {
         if (!BeginWrite(operation, key)) {
-            return;
+            return false;
         }
         StatementUse use(statement);
         bind(use);
         if (use.Step() != SQLITE_DONE) {
             LogFailure(operation, key);
+            return false;
         }
+        return true;
     }
 
-    void Put(std::string_view operation, std::string_view key, ValueType type, auto value)
+    bool Put(std::string_view operation, std::string_view key, ValueType type, auto value)
     {
-        Write(operation, key, upsert, [&](StatementUse& use) {
+        return Write(operation, key, upsert, [&](StatementUse& use) {
             use.Bind(1, key);
             use.Bind(2, static_cast<int64_t>(type));
             use.Bind(3, value);
@@ -284,19 +288,27 @@ std::string PreferenceStore::GetString(std::string_view key, std::string_view de
     return result;
 }
 
+// Each write that reached the store becomes a "pref" trace record; a
+// dropped write (logged) leaves none.
 void PreferenceStore::SetInt(std::string_view key, int32_t value)
 {
-    connection_->Put("SetInt", key, ValueType::Int, static_cast<int64_t>(value));
+    if (connection_->Put("SetInt", key, ValueType::Int, static_cast<int64_t>(value))) {
+        Trace::Record("pref", {{"call", "SetInt"}, {"key", key}, {"value", value}});
+    }
 }
 
 void PreferenceStore::SetFloat(std::string_view key, float value)
 {
-    connection_->Put("SetFloat", key, ValueType::Float, static_cast<int64_t>(std::bit_cast<uint32_t>(value)));
+    if (connection_->Put("SetFloat", key, ValueType::Float, static_cast<int64_t>(std::bit_cast<uint32_t>(value)))) {
+        Trace::Record("pref", {{"call", "SetFloat"}, {"key", key}, {"value", value}});
+    }
 }
 
 void PreferenceStore::SetString(std::string_view key, std::string_view value)
 {
-    connection_->Put("SetString", key, ValueType::String, value);
+    if (connection_->Put("SetString", key, ValueType::String, value)) {
+        Trace::Record("pref", {{"call", "SetString"}, {"key", key}, {"value", value}});
+    }
 }
 
 bool PreferenceStore::HasKey(std::string_view key)
@@ -312,12 +324,16 @@ bool PreferenceStore::HasKey(std::string_view key)
 
 void PreferenceStore::DeleteKey(std::string_view key)
 {
-    connection_->Write("DeleteKey", key, connection_->deleteOne, [&](StatementUse& use) { use.Bind(1, key); });
+    if (connection_->Write("DeleteKey", key, connection_->deleteOne, [&](StatementUse& use) { use.Bind(1, key); })) {
+        Trace::Record("pref", {{"call", "DeleteKey"}, {"key", key}});
+    }
 }
 
 void PreferenceStore::DeleteAll()
 {
-    connection_->Write("DeleteAll", std::nullopt, connection_->deleteAll, [](StatementUse&) {});
+    if (connection_->Write("DeleteAll", std::nullopt, connection_->deleteAll, [](StatementUse&) {})) {
+        Trace::Record("pref", {{"call", "DeleteAll"}});
+    }
 }
 
 bool PreferenceStore::Save()
@@ -331,6 +347,7 @@ bool PreferenceStore::Save()
         return false;
     }
     connection_->pending = false;
+    Trace::Record("pref", {{"call", "Save"}});
     return true;
 }
 

@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
+#include "platform/core/trace.h"
 #include "platform/engine/application.h"
 #include "platform/engine/player_options.h"
 #include "platform/engine/screen.h"
@@ -105,11 +108,30 @@ TEST_F(ApplicationTest, ScreenSafeAreaDisplaysAndSleep)
     Screen::Displays({{1920, 1080}, {1280, 720}});
     EXPECT_EQ(Screen::Displays()[1].renderingHeight, 720);
 
+    Engine::TraceCapture trace;
     Screen::SleepTimeout(Screen::NeverSleep);
     EXPECT_EQ(Screen::SleepTimeout(), -1);
+    EXPECT_EQ(trace.Lines(), std::vector<std::string>{R"({"kind":"screen","call":"SleepTimeout","value":-1})"});
     Engine::ResetEngineForTests();
     EXPECT_EQ(Screen::SleepTimeout(), 0);
     EXPECT_EQ(Application::Version(), Engine::PlayerOptions{}.appVersion);
+}
+
+// The first quit sets the exit code; every request is traced.
+TEST_F(ApplicationTest, QuitKeepsTheFirstExitCodeAndTracesEachRequest)
+{
+    EXPECT_FALSE(Application::IsQuitRequested());
+    EXPECT_EQ(Application::ExitCode(), 0);
+    Engine::TraceCapture trace;
+    Application::Quit(3);
+    Application::Quit();
+    EXPECT_TRUE(Application::IsQuitRequested());
+    EXPECT_EQ(Application::ExitCode(), 3);
+    EXPECT_EQ(trace.Lines(), (std::vector<std::string>{R"({"kind":"quit","exitCode":3})",
+                                                       R"({"kind":"quit","exitCode":0})"}));
+    Engine::ResetEngineForTests();
+    EXPECT_FALSE(Application::IsQuitRequested());
+    EXPECT_EQ(Application::ExitCode(), 0);
 }
 
 }  // namespace

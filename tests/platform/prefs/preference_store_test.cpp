@@ -14,9 +14,11 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/core/exceptions.h"
 #include "platform/core/log.h"
+#include "platform/core/trace.h"
 
 namespace Engine {
 namespace {
@@ -276,6 +278,35 @@ TEST_F(PreferenceStoreTest, LaterSqliteErrorsAreLoggedAndDegrade)
     EXPECT_EQ(capture.Count(LogLevel::Error, "no such table"), 7);
     EXPECT_EQ(capture.Count(LogLevel::Error, "[Prefs] GetInt(\"" + Key + "\") failed: "), 1);
     EXPECT_EQ(capture.Count(LogLevel::Error, "[Prefs] DeleteAll failed: "), 1);
+}
+
+// Writes that reached the store are traced in call order; a dropped write is not.
+TEST_F(PreferenceStoreTest, WritesThatReachTheStoreAreTraced)
+{
+    auto store = OpenStore();
+    TraceCapture trace;
+    store->SetInt(Key, 1);
+    store->SetFloat("f", 0.5f);
+    store->SetString("s", "text");
+    store->DeleteKey("s");
+    ASSERT_TRUE(store->Save());
+    ASSERT_TRUE(store->Save());  // nothing pending: nothing committed, no record
+    store->DeleteAll();
+    ASSERT_TRUE(store->Save());
+    ExecuteExternally("DROP TABLE preferences");
+    {
+        LogCapture quiet;
+        store->SetInt(Key, 2);
+    }
+    EXPECT_EQ(trace.Lines(), (std::vector<std::string>{
+                                 R"({"kind":"pref","call":"SetInt","key":")" + Key + R"(","value":1})",
+                                 R"({"kind":"pref","call":"SetFloat","key":"f","value":0.5})",
+                                 R"({"kind":"pref","call":"SetString","key":"s","value":"text"})",
+                                 R"({"kind":"pref","call":"DeleteKey","key":"s"})",
+                                 R"({"kind":"pref","call":"Save"})",
+                                 R"({"kind":"pref","call":"DeleteAll"})",
+                                 R"({"kind":"pref","call":"Save"})",
+                             }));
 }
 
 TEST_F(PreferenceStoreTest, FailedSaveReportsFalseAndRetries)

@@ -1,0 +1,32 @@
+#pragma once
+// The launcher's four object templates, built by code in place of editor
+// data: the login screen ("login_scene": a canvas with its scaler and the
+// child "login_view" carrying LoginView), the grading tip panel
+// ("gradingTipView", its own canvas, PnlGradingTipCs), the confirm dialog
+// ("csComfirmPanel", an active template with PnlConfirmCs on its root) and
+// the progress bar ("ProgressBarView", ProgressBarView on its root with the
+// `Info` group). Every view field is wired; label nodes carry the names the
+// app's screen observer looks for. The node trees are written down in
+// docs/launcher-views.md.
+//
+// Register at start-up (the app's set-up, a test's SetUp), after the engine
+// is configured; a test reset forgets the templates.
+// Threading: main thread only.
+
+#include "platform/engine/object_template.h"
+
+namespace NativeScripts {
+
+struct LauncherTemplates {
+    Engine::ObjectTemplate login;
+    Engine::ObjectTemplate gradingTip;
+    Engine::ObjectTemplate confirmDialog;
+    Engine::ObjectTemplate progressBar;
+};
+
+// Registers (or replaces) the four templates and returns their handles, for
+// NativeMain's loginAssets, gradingTipAssets, csConfirmAssets and
+// progressBarAssets.
+LauncherTemplates RegisterLauncherTemplates();
+
+}  // namespace NativeScripts
