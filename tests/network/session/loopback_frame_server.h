@@ -1,15 +1,12 @@
 #pragma once
-// Loopback peers for message sessions over real sockets (the session tests
-// and bench/network_session.cpp):
-//
-//   FrameEcho            turns the client's outgoing frames into incoming
-//                        ones: each frame (sequence byte, id, fields) comes
-//                        back as one record (reply id, the same fields);
-//   LoopbackFrameServer  a plain TCP listener on 127.0.0.1 that answers
-//                        every frame of its one client through a FrameEcho.
+// LoopbackFrameServer: a plain TCP listener on 127.0.0.1 for message
+// sessions over real sockets (the session tests and
+// bench/network_session.cpp). It answers every frame of its one client
+// through a FrameEcho (tests/support/frame_echo/frame_echo.h, re-exported
+// here for the tests that answer frames on other servers).
 //
 // Threads: the server runs its own I/O thread; the destructor closes the
-// connection and joins it. FrameEcho belongs to one thread at a time.
+// connection and joins it.
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -26,47 +23,9 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/frame_echo/frame_echo.h"
+
 namespace Orvane::Network::Testing {
-
-class FrameEcho {
-public:
-    explicit FrameEcho(int16_t replyId) : replyId_(replyId) {}
-
-    // Takes the next stream bytes; returns the replies to the frames they
-    // completed, back to back.
-    std::vector<uint8_t> Feed(std::span<const uint8_t> bytes)
-    {
-        pending_.insert(pending_.end(), bytes.begin(), bytes.end());
-        std::vector<uint8_t> replies;
-        size_t at = 0;
-        while (pending_.size() - at >= 4) {
-            const uint32_t header = pending_[at] | (pending_[at + 1] << 8) | (pending_[at + 2] << 16) |
-                                    (uint32_t{pending_[at + 3]} << 24);
-            const size_t length = header & 0x3FFFFFFFu;
-            if (pending_.size() - at - 4 < length) break;
-            // Payload: sequence byte, int16 id, fields.
-            const size_t fieldsAt = at + 4 + 3;
-            const size_t fieldsLength = length >= 3 ? length - 3 : 0;
-            const auto replyLength = static_cast<uint32_t>(2 + fieldsLength);
-            for (int shift = 0; shift < 32; shift += 8) replies.push_back(static_cast<uint8_t>(replyLength >> shift));
-            replies.push_back(static_cast<uint8_t>(replyId_));
-            replies.push_back(static_cast<uint8_t>(static_cast<uint16_t>(replyId_) >> 8));
-            replies.insert(replies.end(), pending_.begin() + static_cast<std::ptrdiff_t>(fieldsAt),
-                           pending_.begin() + static_cast<std::ptrdiff_t>(fieldsAt + fieldsLength));
-            at += 4 + length;
-            ++framesSeen_;
-        }
-        pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(at));
-        return replies;
-    }
-
-    uint64_t FramesSeen() const noexcept { return framesSeen_; }
-
-private:
-    const int16_t replyId_;
-    std::vector<uint8_t> pending_;
-    uint64_t framesSeen_ = 0;
-};
 
 class LoopbackFrameServer {
 public:

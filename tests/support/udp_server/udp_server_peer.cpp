@@ -6,6 +6,9 @@ namespace Orvane::Network::Testing {
 namespace {
 
 constexpr uint32_t FinSynInterval = 100;
+// Largest message handed to KCP at once, as the client writes: KCP refuses
+// a message of 128 fragments or more (about 150 KB at our MTU).
+constexpr size_t StreamChunk = 65536;
 
 void PutInt32(uint8_t* at, int32_t value)
 {
@@ -53,6 +56,9 @@ UdpServerPeer::UdpServerPeer(int32_t newId, int32_t token, UdpServerBehaviour be
 {
     synData_.resize(4);
     PutInt32(synData_.data(), newId_);
+    if (behaviour_.frameReplyId) {
+        frameEcho_.emplace(*behaviour_.frameReplyId);
+    }
 }
 
 void UdpServerPeer::Input(std::span<const uint8_t> bytes, uint32_t nowMs)
@@ -133,13 +139,27 @@ void UdpServerPeer::OnDat(const ServerDatagram& datagram)
         kcp_->Recv(receiveBuffer_);
         messages_.push_back(receiveBuffer_);
         if (behaviour_.echoMessages) {
-            kcp_->Send(receiveBuffer_);
+            Answer(receiveBuffer_);
             echoed = true;
         }
     }
     // Echoes leave at once; bare acknowledgements wait for the next Update.
     if (echoed) {
         kcp_->Flush();
+    }
+}
+
+void UdpServerPeer::Answer(std::span<const uint8_t> message)
+{
+    if (!frameEcho_) {
+        kcp_->Send(message);
+        return;
+    }
+    // A frame may span messages; the echo keeps its first part until the rest.
+    const std::vector<uint8_t> replies = frameEcho_->Feed(message);
+    const std::span<const uint8_t> stream(replies);
+    for (size_t at = 0; at < stream.size(); at += StreamChunk) {
+        kcp_->Send(stream.subspan(at, std::min(StreamChunk, stream.size() - at)));
     }
 }
 

@@ -14,6 +14,12 @@
 //   carries the new id and the token. PING -> PONG with the data echoed,
 //   FIN_SYN -> FIN_ACK, and Close starts the server's own FIN handshake.
 //
+// Answers (UdpServerBehaviour): each message received goes back whole, or,
+// with frameReplyId, the messages are read as the byte stream of a message
+// session and each of its frames is answered with an incoming frame
+// (FrameEcho); a reply longer than one write chunk is split as the client
+// splits its writes.
+//
 // The header is written and read here independently of the client's codec,
 // so a fault on one side is not mirrored on the other.
 //
@@ -23,10 +29,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
 #include "platform/kcp/session.h"
+#include "tests/support/frame_echo/frame_echo.h"
 
 namespace Orvane::Network::Testing {
 
@@ -36,6 +44,9 @@ struct UdpServerBehaviour {
     bool corruptAck = false;      // the ACK echoes the nonce with its first byte changed
     bool answerPings = true;
     bool echoMessages = true;  // every message received goes back to its client
+    // With an id: answer frame by frame instead of echoing messages whole;
+    // each frame comes back as one record of this id with the same fields.
+    std::optional<int16_t> frameReplyId = std::nullopt;
 };
 
 // One datagram as the peer read it.
@@ -86,6 +97,8 @@ private:
     void OnSyn(const ServerDatagram& datagram);
     void OnAck(const ServerDatagram& datagram, uint32_t nowMs);
     void OnDat(const ServerDatagram& datagram);
+    // Queues the answer to one received message in KCP (the caller flushes).
+    void Answer(std::span<const uint8_t> message);
     void Emit(uint8_t cmd, int32_t sid, std::span<const uint8_t> data = {});
 
     const int32_t newId_;
@@ -99,6 +112,7 @@ private:
     std::unique_ptr<Engine::Kcp::Session> kcp_;
     std::vector<uint8_t> receiveBuffer_;
     std::vector<std::vector<uint8_t>> messages_;
+    std::optional<FrameEcho> frameEcho_;  // with frameReplyId only
     uint32_t finSynSentAt_ = 0;
 };
 
