@@ -35,6 +35,13 @@ std::optional<fs::path> Resolve(const fs::path& root, const std::string& request
     return root / relative;
 }
 
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to)
+{
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+}
+
 std::optional<std::string> ReadAll(const fs::path& path)
 {
     std::error_code error;
@@ -65,9 +72,12 @@ void ContentServer::Start(uint16_t port)
     server_->set_keep_alive_max_count(1);
     server_->Get(R"(/.*)", [this](const httplib::Request& request, httplib::Response& response) {
         const std::string fileName = LastComponent(request.path);
+        std::string placeholder;
         {
             std::lock_guard lock(mutex_);
             ++requests_[fileName];
+            requestLog_.push_back(request.target);
+            placeholder = originPlaceholder_;
         }
         const Fault fault = TakeFault(fileName);
         switch (fault) {
@@ -93,6 +103,7 @@ void ContentServer::Start(uint16_t port)
             response.status = 404;
             return;
         }
+        if (!placeholder.empty() && path->extension() == ".json") ReplaceAll(*body, placeholder, BaseUrl());
         if (fault == Fault::CorruptBody && !body->empty()) (*body)[body->size() / 2] ^= 0x5A;
         if (fault == Fault::TruncatedBody) {
             // Announce the whole length, send half, then drop the connection.
@@ -180,10 +191,23 @@ int32_t ContentServer::RequestCount(const std::string& fileName) const
     return found == requests_.end() ? 0 : found->second;
 }
 
+std::vector<std::string> ContentServer::RequestLog() const
+{
+    std::lock_guard lock(mutex_);
+    return requestLog_;
+}
+
+void ContentServer::SubstituteOrigin(std::string placeholder)
+{
+    std::lock_guard lock(mutex_);
+    originPlaceholder_ = std::move(placeholder);
+}
+
 void ContentServer::ResetCounters()
 {
     std::lock_guard lock(mutex_);
     requests_.clear();
+    requestLog_.clear();
     bytesServed_ = 0;
 }
 

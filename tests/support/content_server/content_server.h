@@ -6,6 +6,12 @@
 // (no answer until the server stops), a truncated body, a corrupted body
 // (one byte flipped, same length).
 //
+// Origin placeholder: content that names its own URLs (an update
+// information whose package URL is on this server) is written before the
+// port is known. With SubstituteOrigin(placeholder) every served ".json"
+// file has each occurrence of the placeholder replaced by BaseUrl(); other
+// files, and every file while no placeholder is set, are served as stored.
+//
 // Threading: Start, Stop and the fault and counter calls may come from any
 // thread; requests are answered on the server's own threads. Stop (also run
 // by the destructor) releases stalled requests first, then joins.
@@ -19,6 +25,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace httplib {
 class Server;
@@ -32,6 +39,9 @@ public:
 
     // The body of the HtmlPage fault.
     static constexpr const char* kHtmlPage = "<!DOCTYPE html><html><body>Gateway</body></html>";
+
+    // The placeholder the content tools write for the serving origin.
+    static constexpr const char* kOriginPlaceholder = "{{content_origin}}";
 
     explicit ContentServer(std::filesystem::path root);
     ~ContentServer();
@@ -52,8 +62,15 @@ public:
     void SetFault(const std::string& fileName, Fault fault, int32_t count = -1);
     void ClearFaults();
 
+    // From now on, served ".json" files get `placeholder` replaced by
+    // BaseUrl() (see above); an empty placeholder turns this off.
+    void SubstituteOrigin(std::string placeholder);
+
     // Requests seen for `fileName`, and body bytes sent for all files.
     int32_t RequestCount(const std::string& fileName) const;
+    // Every request target as received (path and query, "/cdn/a.json?123"),
+    // in arrival order.
+    std::vector<std::string> RequestLog() const;
     int64_t BytesServed() const { return bytesServed_.load(); }
     void ResetCounters();
 
@@ -73,6 +90,8 @@ private:
     mutable std::mutex mutex_;
     std::map<std::string, FaultRule> faults_;
     std::map<std::string, int32_t> requests_;
+    std::vector<std::string> requestLog_;
+    std::string originPlaceholder_;
     std::atomic<int64_t> bytesServed_{0};
     std::atomic<bool> stopping_{false};
     std::condition_variable stopped_;
