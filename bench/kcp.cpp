@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench/stream_benchmark.h"
 #include "platform/kcp/session.h"
 #include "platform/kcp/simulated_network.h"
 
@@ -25,12 +26,7 @@ void Configure(Session& session)
     session.SetMtu(1200);
 }
 
-struct Transfer {
-    uint64_t virtualMs;
-    uint64_t datagrams;
-};
-
-Transfer Stream(double loss, size_t messageSize, size_t messages)
+Bench::StreamTransfer Stream(double loss, size_t messageSize, size_t messages)
 {
     SimulatedNetwork network(12345, LinkFaults{loss, 0.0, 10, 30});
     Session sender(1, [&](std::span<const uint8_t> p) { network.Send(SimulatedNetwork::Endpoint::A, p); });
@@ -58,33 +54,11 @@ Transfer Stream(double loss, size_t messageSize, size_t messages)
         }
         network.Advance(10);
     }
-    return {network.Now(), network.Stats().sent};
+    return {static_cast<int64_t>(network.Now()), network.Stats().sent};
 }
 
-void BM_KcpStream(benchmark::State& state)
-{
-    const double loss = static_cast<double>(state.range(0)) / 100.0;
-    const auto messageSize = static_cast<size_t>(state.range(1));
-    const size_t messages = messageSize <= 1024 ? 20000 : 1000;
-    Transfer last{};
-    for (auto _ : state) {
-        last = Stream(loss, messageSize, messages);
-        benchmark::DoNotOptimize(last);
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * messages));
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * messages * messageSize));
-    state.counters["virtual_msgs_per_s"] = static_cast<double>(messages) * 1000.0 / static_cast<double>(last.virtualMs);
-    state.counters["virtual_MB_per_s"] =
-        static_cast<double>(messages * messageSize) / 1000.0 / static_cast<double>(last.virtualMs);
-    state.counters["datagrams_per_msg"] = static_cast<double>(last.datagrams) / static_cast<double>(messages);
-}
+void BM_KcpStream(benchmark::State& state) { Bench::RunStreamBenchmark(state, Stream); }
 
-BENCHMARK(BM_KcpStream)
-    ->ArgNames({"loss_pct", "bytes"})
-    ->Args({0, 256})
-    ->Args({10, 256})
-    ->Args({0, 16384})
-    ->Args({10, 16384})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KcpStream)->Apply(Bench::StreamArguments);
 
 }  // namespace

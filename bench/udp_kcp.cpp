@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "bench/stream_benchmark.h"
 #include "network/core/udp_session.h"
 #include "network/core/udp_socket.h"
 #include "platform/core/dispatch_context.h"
@@ -35,12 +36,7 @@ using Orvane::Network::Testing::UdpServerBehaviour;
 using Orvane::Network::Testing::UdpServerPeer;
 using Orvane::Network::Testing::UdpTestServer;
 
-struct Transfer {
-    int64_t virtualMs;
-    uint64_t datagrams;
-};
-
-Transfer Stream(double loss, size_t messageSize, size_t messages)
+Bench::StreamTransfer Stream(double loss, size_t messageSize, size_t messages)
 {
     SimulatedNetwork network(12345, LinkFaults{loss, 0.0, 10, 30});
     int32_t now = 0;
@@ -88,28 +84,11 @@ Transfer Stream(double loss, size_t messageSize, size_t messages)
 
 void BM_UdpSessionStream(benchmark::State& state)
 {
-    const double loss = static_cast<double>(state.range(0)) / 100.0;
-    const auto messageSize = static_cast<size_t>(state.range(1));
-    const size_t messages = messageSize <= 1024 ? 20000 : 1000;
     Engine::Log::SetConsoleEnabled(false);
-    Transfer last{};
-    for (auto _ : state) {
-        last = Stream(loss, messageSize, messages);
-        benchmark::DoNotOptimize(last);
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * messages));
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * messages * messageSize));
-    state.counters["virtual_msgs_per_s"] = static_cast<double>(messages) * 1000.0 / static_cast<double>(last.virtualMs);
-    state.counters["datagrams_per_msg"] = static_cast<double>(last.datagrams) / static_cast<double>(messages);
+    Bench::RunStreamBenchmark(state, Stream);
 }
 
-BENCHMARK(BM_UdpSessionStream)
-    ->ArgNames({"loss_pct", "bytes"})
-    ->Args({0, 256})
-    ->Args({10, 256})
-    ->Args({0, 16384})
-    ->Args({10, 16384})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UdpSessionStream)->Apply(Bench::StreamArguments);
 
 void BM_UdpSocketEcho(benchmark::State& state)
 {
