@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "app/screen_observer.h"
 #include "app/served_resources.h"
@@ -74,10 +75,13 @@ void SetUpPlatform(const Engine::PlayerOptions& player)
 // The start scene: one node with the hot-update driver and the launcher.
 // The node is built inactive so that both components see their fields
 // (settings asset, templates) when they are created on activation, the
-// driver first, as the launcher takes it at creation.
-void BuildStartScene()
+// driver first, as the launcher takes it at creation. The login screen is
+// built inside the first frame; its template hands it to the observer then.
+void BuildStartScene(ScreenObserver& observer)
 {
-    const NativeScripts::LauncherTemplates templates = NativeScripts::RegisterLauncherTemplates();
+    NativeScripts::LauncherTemplateBuilders builders = NativeScripts::MakeLauncherTemplateBuilders();
+    builders.login = observer.WatchingLoginScreen(std::move(builders.login));
+    const NativeScripts::LauncherTemplates templates = NativeScripts::RegisterLauncherTemplates(std::move(builders));
     const Engine::Ref<Engine::SceneNode> node = Engine::SceneNode::Create("NativeMain");
     node->SetActive(false);
     const auto updater = node->AddComponent<NativeScripts::HotUpdater>();
@@ -97,6 +101,7 @@ int RunLauncher(const LauncherOptions& options, std::ostream& out, std::istream&
 {
     Engine::PlayerOptions player = options.player;
     ServedContent served;
+    std::optional<ScreenObserver> observer;
     try {
         AddOutputFiles(options);
         if (!options.serveContent.empty()) {
@@ -104,25 +109,23 @@ int RunLauncher(const LauncherOptions& options, std::ostream& out, std::istream&
             player.builtinFolder = served.resources->Folder().string();
         }
         SetUpPlatform(player);
-        BuildStartScene();
+        observer.emplace(out, options.interactive ? TerminalAnswers(in, out) : ScriptedAnswers(player.dialogAnswers));
+        BuildStartScene(*observer);
     } catch (const std::exception& error) {
         std::cerr << "launcher: cannot start: " << error.what() << std::endl;
         return kExitSetUpFailed;
     }
 
+    Engine::FrameLoop::RunUntilQuit(player.frameCap);
     int exitCode = 0;
-    {
-        ScreenObserver observer(out, options.interactive ? TerminalAnswers(in, out)
-                                                         : ScriptedAnswers(player.dialogAnswers));
-        Engine::FrameLoop::RunUntilQuit(player.frameCap);
-        if (Engine::Application::IsQuitRequested()) {
-            exitCode = Engine::Application::ExitCode();
-        } else {
-            std::cerr << "launcher: stopped at the frame cap (--max-frames " << player.frameCap
-                      << ") before the app quit" << std::endl;
-            exitCode = kExitFrameCap;
-        }
+    if (Engine::Application::IsQuitRequested()) {
+        exitCode = Engine::Application::ExitCode();
+    } else {
+        std::cerr << "launcher: stopped at the frame cap (--max-frames " << player.frameCap
+                  << ") before the app quit" << std::endl;
+        exitCode = kExitFrameCap;
     }
+    observer.reset();
     Engine::Preferences::Close();
     return exitCode;
 }

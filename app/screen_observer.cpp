@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <istream>
+#include <memory>
 #include <string_view>
 
 #include "common/ui_button.h"
@@ -134,7 +135,8 @@ DialogAnswers TerminalAnswers(std::istream& in, std::ostream& out)
 ScreenObserver::ScreenObserver(std::ostream& out, DialogAnswers answers)
     : out_(out),
       answers_(std::move(answers)),
-      hook_(Engine::FrameLoop::AddFrameHook(Engine::FramePhase::PreWillRender, [this] { Observe(); }))
+      hook_(Engine::FrameLoop::AddFrameHook(Engine::FramePhase::PreWillRender, [this] { Observe(); })),
+      lifetime_(this, [](ScreenObserver*) {})
 {
     for (const LabelField& field : kLabelFields) labels_.push_back({field.caption, {}, {}, {}});
 }
@@ -147,13 +149,23 @@ ScreenObserver::~ScreenObserver()
     }
 }
 
+Engine::TemplateBuilder ScreenObserver::WatchingLoginScreen(Engine::TemplateBuilder build)
+{
+    return [build = std::move(build), observer = std::weak_ptr<ScreenObserver>(lifetime_)](Engine::SceneNode& root) {
+        if (build) build(root);
+        // The copy is still inactive here: the labels' first texts come with
+        // its activation and the launcher's first steps, all reported.
+        if (const auto alive = observer.lock()) {
+            alive->FollowLabels(FindUnder<LoginView>(Engine::Ref<Engine::SceneNode>(&root)));
+        }
+    };
+}
+
 void ScreenObserver::Observe()
 {
     const Engine::Ref<Engine::SceneNode> loginScene = Engine::SceneNode::Find("login_scene");
     const Engine::Ref<LoginView> view = FindUnder<LoginView>(loginScene);
-    for (size_t i = 0; i < labels_.size(); ++i) {
-        FollowLabel(labels_[i], view ? view.Get()->*kLabelFields[i].text : nullptr);
-    }
+    FollowLabels(view);
     for (const ButtonField& field : kButtonFields) {
         const Engine::Ref<UIButton> button = view ? view.Get()->*field.button : nullptr;
         ReportButton(field.caption, Label{NodeName(button), {}, Visible(button)});
@@ -166,6 +178,13 @@ void ScreenObserver::Observe()
     }
     ReportProgress(progress);
     FollowDialog();
+}
+
+void ScreenObserver::FollowLabels(const Engine::Ref<LoginView>& view)
+{
+    for (size_t i = 0; i < labels_.size(); ++i) {
+        FollowLabel(labels_[i], view ? view.Get()->*kLabelFields[i].text : nullptr);
+    }
 }
 
 void ScreenObserver::FollowLabel(WatchedLabel& watched, const Engine::Ref<Engine::UI::Text>& text)

@@ -16,9 +16,15 @@
 // FramePhase::PreWillRender hook), at the picture a display would show; and
 // a label of the login view also the moment its text changes (through the
 // graphic's dirty-vertices callback), so a step line passed through within
-// one frame is still reported. The screen's first picture is the one after
-// the first frame: what the road shows before the login screen first exists
-// to be watched (its first step codes) is in the log only.
+// one frame is still reported. The login screen is built and taken through
+// its first step codes inside the first frame, before the first per-frame
+// look; the login template's builder, wrapped by WatchingLoginScreen, hands
+// the built view's labels over at once, so those codes are reported too.
+//
+// Lifetime: construct before the login screen is first built (in the app:
+// before the start scene); the frame hook and the label callbacks are
+// removed on destruction. A wrapped builder may outlive the observer and
+// then only builds. Threading: main thread only.
 //
 #include <cstdint>
 #include <functional>
@@ -32,8 +38,13 @@
 
 #include "platform/core/delegate.h"
 #include "platform/engine/frame_loop.h"
+#include "platform/engine/object_template.h"
 #include "platform/engine/ref.h"
 #include "platform/ui/text.h"
+
+namespace NativeScripts {
+class LoginView;
+}
 
 namespace LauncherApp {
 
@@ -60,6 +71,11 @@ public:
     ~ScreenObserver();
     ScreenObserver(const ScreenObserver&) = delete;
     ScreenObserver& operator=(const ScreenObserver&) = delete;
+
+    // The login template's builder followed by handing the built login
+    // view's labels to this observer; register it as the "login_scene"
+    // template before the login screen is first built.
+    Engine::TemplateBuilder WatchingLoginScreen(Engine::TemplateBuilder build);
 
 private:
     struct Label {
@@ -91,6 +107,8 @@ private:
 
     // One look at the screen; the frame hook's work.
     void Observe();
+    // Follows the labels of `view` (none: follows nothing).
+    void FollowLabels(const Engine::Ref<NativeScripts::LoginView>& view);
     void FollowLabel(WatchedLabel& watched, const Engine::Ref<Engine::UI::Text>& text);
     void ReportLabel(WatchedLabel& watched);
     void ReportButton(const std::string& caption, const Label& button);
@@ -109,6 +127,9 @@ private:
     std::set<std::string> reportedButtons_;
     std::optional<Progress> progress_;
     std::optional<DialogShowing> dialog_;
+    // Owns nothing: its weak handles tell wrapped builders whether the
+    // observer still exists.
+    std::shared_ptr<ScreenObserver> lifetime_;
 };
 
 }  // namespace LauncherApp

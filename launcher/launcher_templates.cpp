@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/image_ex.h"
@@ -259,19 +260,28 @@ void BuildGradingTip(const LauncherArt& art, SceneNode& rootNode)
 
 }  // namespace
 
-LauncherTemplates RegisterLauncherTemplates()
+LauncherTemplateBuilders MakeLauncherTemplateBuilders()
 {
-    const LauncherArt art = MakeArt();
-    const Engine::Type& rootType = Engine::TypeOf<RectTransform>();
-    auto with = [art](void (*build)(const LauncherArt&, SceneNode&)) {
+    auto with = [art = MakeArt()](void (*build)(const LauncherArt&, SceneNode&)) -> Engine::TemplateBuilder {
         return [art, build](SceneNode& root) { build(art, root); };
     };
+    return {with(BuildLogin), with(BuildGradingTip), with(BuildConfirmDialog), with(BuildProgressBar)};
+}
+
+LauncherTemplates RegisterLauncherTemplates(LauncherTemplateBuilders builders)
+{
+    const Engine::Type& rootType = Engine::TypeOf<RectTransform>();
     LauncherTemplates templates;
-    templates.login = Engine::ObjectTemplates::Register("login_scene", with(BuildLogin), rootType);
-    templates.gradingTip = Engine::ObjectTemplates::Register("gradingTipView", with(BuildGradingTip), rootType);
-    templates.confirmDialog = Engine::ObjectTemplates::Register("csComfirmPanel", with(BuildConfirmDialog), rootType);
-    templates.progressBar = Engine::ObjectTemplates::Register("ProgressBarView", with(BuildProgressBar), rootType);
+    templates.login = Engine::ObjectTemplates::Register("login_scene", std::move(builders.login), rootType);
+    templates.gradingTip =
+        Engine::ObjectTemplates::Register("gradingTipView", std::move(builders.gradingTip), rootType);
+    templates.confirmDialog =
+        Engine::ObjectTemplates::Register("csComfirmPanel", std::move(builders.confirmDialog), rootType);
+    templates.progressBar =
+        Engine::ObjectTemplates::Register("ProgressBarView", std::move(builders.progressBar), rootType);
     return templates;
 }
+
+LauncherTemplates RegisterLauncherTemplates() { return RegisterLauncherTemplates(MakeLauncherTemplateBuilders()); }
 
 }  // namespace NativeScripts

@@ -10,8 +10,11 @@
 // docs/launcher-views.md.
 //
 // Register at start-up (the app's set-up, a test's SetUp), after the engine
-// is configured; a test reset forgets the templates.
-// Threading: main thread only.
+// is configured; a test reset forgets the templates. A caller that needs to
+// act on a built copy (the app's screen observer) takes the builders, wraps
+// the one it cares about and registers them.
+// Threading: main thread only. The builders share the art (font, sprites)
+// made with them; they need the engine that made it.
 
 #include "platform/engine/object_template.h"
 
@@ -24,9 +27,21 @@ struct LauncherTemplates {
     Engine::ObjectTemplate progressBar;
 };
 
-// Registers (or replaces) the four templates and returns their handles, for
-// NativeMain's loginAssets, gradingTipAssets, csConfirmAssets and
-// progressBarAssets.
+// The builders behind the four templates, in the same order.
+struct LauncherTemplateBuilders {
+    Engine::TemplateBuilder login;
+    Engine::TemplateBuilder gradingTip;
+    Engine::TemplateBuilder confirmDialog;
+    Engine::TemplateBuilder progressBar;
+};
+
+// Makes the art once and the four builders that share it.
+LauncherTemplateBuilders MakeLauncherTemplateBuilders();
+
+// Registers (or replaces) the four templates under their names and returns
+// their handles, for NativeMain's loginAssets, gradingTipAssets,
+// csConfirmAssets and progressBarAssets.
+LauncherTemplates RegisterLauncherTemplates(LauncherTemplateBuilders builders);
 LauncherTemplates RegisterLauncherTemplates();
 
 }  // namespace NativeScripts

@@ -168,13 +168,15 @@ TEST_F(LauncherEndToEnd, FirstStartOnWifiDownloadsAndHandsOver)
     EXPECT_EQ(run.Records("screen", "SleepTimeout").size(), 1u);
 
     // The screen as a person saw it.
-    EXPECT_THAT(LabelTexts(run, "ProcessTxt"), ElementsAre("(S005)", "(S006)", "(S009)", "(S011)", "(S013)"));
+    EXPECT_THAT(LabelTexts(run, "ProcessTxt"),
+                ElementsAre("(S001)", "(S003)", "(S004)", "(S005)", "(S006)", "(S009)", "(S011)", "(S013)"));
     EXPECT_THAT(LabelTexts(run, "VersionTxt"), ElementsAre("V1.0.3 (1.2.0)"));
     EXPECT_THAT(LabelTexts(run, "DelayTipTxt"), ElementsAre("正在初始化游戏..."));
     const std::vector<Json> progress = run.Records("progress");
     ASSERT_FALSE(progress.empty());
     for (const Json& report : progress) EXPECT_LE(report["fill"].get<double>(), 0.45f);
     EXPECT_TRUE(std::any_of(progress.begin(), progress.end(), [](const Json& r) { return r["text"] == "45%"; }));
+    EXPECT_THAT(run.terminal, HasSubstr("[screen] step: (S001)\n"));
     EXPECT_THAT(run.terminal, HasSubstr("[screen] step: (S013)"));
     EXPECT_THAT(run.terminal, HasSubstr("45% 正在初始化游戏..."));
     EXPECT_EQ(run.Records("quit").size(), 1u);

@@ -9,6 +9,7 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "launcher/launcher_templates.h"
@@ -29,6 +30,24 @@ using Engine::Ref;
 using Engine::SceneNode;
 using LauncherApp::ScreenObserver;
 
+// The trace records of one kind, as compact JSON texts without "kind".
+std::vector<std::string> Records(const Engine::TraceCapture& trace, const std::string& kind)
+{
+    std::vector<std::string> records;
+    for (const std::string& line : trace.Lines()) {
+        nlohmann::ordered_json record = nlohmann::ordered_json::parse(line);
+        if (record["kind"] != kind) continue;
+        record.erase("kind");
+        records.push_back(record.dump());
+    }
+    return records;
+}
+
+std::string StepRecord(const std::string& text)
+{
+    return R"({"node":"ProcessTxt","text":")" + text + R"(","visible":true})";
+}
+
 class ScreenObserverTest : public ::testing::Test {
 protected:
     ScreenObserverTest()
@@ -41,18 +60,7 @@ protected:
                       ->GetComponent<NativeScripts::PnlConfirmCs>();
     }
 
-    // The trace records of one kind, as compact JSON texts without "kind".
-    std::vector<std::string> Records(const std::string& kind) const
-    {
-        std::vector<std::string> records;
-        for (const std::string& line : trace_.Lines()) {
-            nlohmann::ordered_json record = nlohmann::ordered_json::parse(line);
-            if (record["kind"] != kind) continue;
-            record.erase("kind");
-            records.push_back(record.dump());
-        }
-        return records;
-    }
+    std::vector<std::string> Records(const std::string& kind) const { return AppTests::Records(trace_, kind); }
 
     Engine::TestPlayer player_;
     Engine::TraceCapture trace_;
@@ -73,10 +81,66 @@ TEST_F(ScreenObserverTest, ReportsEveryStepLineOnceTheLabelIsWatched)
     player_.StepFrame();
     player_.StepFrame();  // nothing new
 
-    EXPECT_THAT(Records("label"), ElementsAre(R"j({"node":"ProcessTxt","text":"(S001)","visible":true})j",
-                                              R"j({"node":"ProcessTxt","text":"(S003)","visible":true})j",
-                                              R"j({"node":"ProcessTxt","text":"(S004)","visible":true})j"));
+    EXPECT_THAT(Records("label"), ElementsAre(StepRecord("(S001)"), StepRecord("(S003)"), StepRecord("(S004)")));
     EXPECT_EQ(out_.str(), "[screen] step: (S001)\n[screen] step: (S003)\n[screen] step: (S004)\n");
+}
+
+// The login screen built from the template the observer wraps, as the app
+// registers it; no other login screen exists.
+class WatchedLoginScreenTest : public ::testing::Test {
+protected:
+    WatchedLoginScreenTest() { Engine::Log::SetConsoleEnabled(false); }
+
+    Engine::ObjectTemplate WatchedLoginTemplate(ScreenObserver& observer)
+    {
+        NativeScripts::LauncherTemplateBuilders builders = NativeScripts::MakeLauncherTemplateBuilders();
+        builders.login = observer.WatchingLoginScreen(std::move(builders.login));
+        return NativeScripts::RegisterLauncherTemplates(std::move(builders)).login;
+    }
+
+    static Ref<NativeScripts::LoginView> ViewOf(const Ref<SceneNode>& loginScene)
+    {
+        return loginScene->GetComponentsInChildren<NativeScripts::LoginView>().front();
+    }
+
+    Engine::TestPlayer player_;
+    Engine::TraceCapture trace_;
+    std::ostringstream out_;
+};
+
+TEST_F(WatchedLoginScreenTest, ReportsTheStepsPassedBeforeTheFirstLook)
+{
+    ScreenObserver observer(out_, {});
+    const Ref<NativeScripts::LoginView> view = ViewOf(Engine::Instantiate(WatchedLoginTemplate(observer)));
+    // Built and taken through its first steps before any frame, as the
+    // launcher's first frame does.
+    view->SetLoginProcess("001");
+    view->SetLoginProcess("003");
+    view->SetLoginProcess("004");
+    player_.StepFrame();  // the first look finds nothing new
+    view->SetLoginProcess("005");
+    player_.StepFrame();
+
+    EXPECT_THAT(Records(trace_, "label"),
+                ElementsAre(StepRecord("(S001)"), StepRecord("(S003)"), StepRecord("(S004)"), StepRecord("(S005)")));
+    EXPECT_EQ(out_.str(),
+              "[screen] step: (S001)\n[screen] step: (S003)\n[screen] step: (S004)\n[screen] step: (S005)\n");
+}
+
+TEST_F(WatchedLoginScreenTest, TheWrappedBuilderOnlyBuildsOnceTheObserverIsGone)
+{
+    Engine::ObjectTemplate login;
+    {
+        ScreenObserver observer(out_, {});
+        login = WatchedLoginTemplate(observer);
+    }
+    const Ref<NativeScripts::LoginView> view = ViewOf(Engine::Instantiate(login));
+    view->SetLoginProcess("001");
+    player_.StepFrame();
+
+    EXPECT_EQ(view->m_LoginProcessTxt->text(), "(S001)");
+    EXPECT_TRUE(Records(trace_, "label").empty());
+    EXPECT_EQ(out_.str(), "");
 }
 
 TEST_F(ScreenObserverTest, ShowsTheProgressBarAsATextBar)

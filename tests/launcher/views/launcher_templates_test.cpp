@@ -4,6 +4,8 @@
 
 #include <string>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "common/image_ex.h"
 #include "launcher/login_canvas_adapter.h"
@@ -57,6 +59,35 @@ TEST_F(LauncherTemplatesTest, AreRegisteredByTheirNames)
     EXPECT_EQ(templates_.confirmDialog.Name(), "csComfirmPanel");
     EXPECT_EQ(templates_.progressBar.Name(), "ProgressBarView");
     EXPECT_TRUE(Engine::ObjectTemplates::Find("login_scene"));
+}
+
+TEST_F(LauncherTemplatesTest, RegistersGivenBuildersEachUnderItsOwnName)
+{
+    // Each builder, wrapped, notes the root it built; every copy must come
+    // from its own builder with its view on it.
+    std::vector<std::string> built;
+    auto noting = [&built](Engine::TemplateBuilder build) -> Engine::TemplateBuilder {
+        return [&built, build = std::move(build)](SceneNode& root) {
+            build(root);
+            built.push_back(root.Name());
+        };
+    };
+    NativeScripts::LauncherTemplateBuilders builders = NativeScripts::MakeLauncherTemplateBuilders();
+    builders.login = noting(std::move(builders.login));
+    builders.gradingTip = noting(std::move(builders.gradingTip));
+    builders.confirmDialog = noting(std::move(builders.confirmDialog));
+    builders.progressBar = noting(std::move(builders.progressBar));
+    NativeScripts::RegisterLauncherTemplates(std::move(builders));
+
+    const Ref<SceneNode> login = Engine::Instantiate(Engine::ObjectTemplates::Find("login_scene"));
+    EXPECT_FALSE(login->GetComponentsInChildren<NativeScripts::LoginView>().empty());
+    EXPECT_TRUE(Engine::Instantiate(Engine::ObjectTemplates::Find("gradingTipView"))
+                    ->GetComponent<NativeScripts::PnlGradingTipCs>());
+    EXPECT_TRUE(Engine::Instantiate(Engine::ObjectTemplates::Find("csComfirmPanel"))
+                    ->GetComponent<NativeScripts::PnlConfirmCs>());
+    EXPECT_TRUE(Engine::Instantiate(Engine::ObjectTemplates::Find("ProgressBarView"))
+                    ->GetComponent<NativeScripts::ProgressBarView>());
+    EXPECT_EQ(built, (std::vector<std::string>{"login_scene", "gradingTipView", "csComfirmPanel", "ProgressBarView"}));
 }
 
 TEST_F(LauncherTemplatesTest, LoginScreenWiresEveryViewField)
