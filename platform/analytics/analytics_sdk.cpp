@@ -129,7 +129,8 @@ std::string PropertiesToJson(const Properties& properties)
 {
     nlohmann::ordered_json object = nlohmann::ordered_json::object();
     for (const auto& [key, value] : properties) {
-        std::visit([&object, &key](const auto& v) { object[key] = v; }, value);
+        nlohmann::ordered_json& member = object[key];
+        std::visit([&member](const auto& v) { member = v; }, value);
     }
     return object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
