@@ -51,6 +51,13 @@ struct WebTransfer::State {
 
 namespace {
 
+// The schemes of the URL and of every redirect.
+#ifdef FOUNDATION_HTTPS_ONLY
+constexpr const char* kAllowedProtocols = "https";
+#else
+constexpr const char* kAllowedProtocols = "http,https";
+#endif
+
 using State = WebTransfer::State;
 using Phase = State::Phase;
 
@@ -111,8 +118,8 @@ CURLcode Configure(State& state)
     set(CURLOPT_URL, options.url.c_str());
     set(CURLOPT_HTTPGET, 1L);
     set(CURLOPT_NOSIGNAL, 1L);
-    set(CURLOPT_PROTOCOLS_STR, "http,https");
-    set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    set(CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
+    set(CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols);
     set(CURLOPT_FOLLOWLOCATION, 1L);
     set(CURLOPT_MAXREDIRS, WebTransfer::kMaxRedirects);
     set(CURLOPT_TIMEOUT, timeout);

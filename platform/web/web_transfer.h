@@ -7,7 +7,9 @@
 // transfers may run at once; callers that want at most N in flight start at
 // most N. Every transfer:
 //   - follows redirects (at most kMaxRedirects), over http and https only,
-//     for the URL itself and every redirect;
+//     for the URL itself and every redirect; https only in a build made
+//     with FOUNDATION_HTTPS_ONLY (a plain-http URL or redirect then fails
+//     like an unreachable server);
 //   - validates server certificates (web_trust.h), optionally narrowed by a
 //     CertificateHandler;
 //   - has a time-out in whole seconds for the whole transfer; 0 or less
