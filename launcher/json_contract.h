@@ -7,6 +7,7 @@
 //
 // Reading rules:
 //   - a UTF-8 byte-order mark before the text is skipped;
+//   - arrays and objects nested deeper than kMaxJsonDepth are an error;
 //   - a member's key is matched exactly first, then ignoring ASCII case;
 //   - a text member takes a string, or a number or boolean as its JSON text
 //     (12, 1.5, true); JSON null gives none; an object or array is an error;
@@ -43,7 +44,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Parses JSON text (BOM accepted); raises JsonReadError.
+// The deepest nesting of arrays and objects that a text may have (the
+// top-level value counts as one level). Copying and writing a tree recurse
+// once per level, so a downloaded text nested far deeper would exhaust the
+// stack; common JSON readers stop at the same depth by default.
+inline constexpr int kMaxJsonDepth = 64;
+
+// Parses JSON text (BOM accepted); raises JsonReadError, also for a text
+// nested deeper than kMaxJsonDepth.
 Json ParseJsonText(std::string_view text);
 
 // Compact JSON text ({"a":1}), members in insertion order; invalid UTF-8 is

@@ -28,22 +28,30 @@ bool LooksLikeNestedJson(const std::string& text)
     return first != std::string::npos && (text[first] == '{' || text[first] == '[');
 }
 
-bool Redact(Json& value);
+// `depth` counts the containers around `value`. The walk stops at the JSON
+// readers' nesting limit: a deeper container is hidden as a whole, which
+// keeps the recursion bounded for any text the host sends.
+bool Redact(Json& value, int depth);
 
 // A nested JSON text is redacted in place; true when anything was replaced.
-bool RedactNestedText(Json& value)
+// Its tree stands where the text stands, so it continues at the text's depth.
+bool RedactNestedText(Json& value, int depth)
 {
     const std::string& text = value.get_ref<const std::string&>();
     if (!LooksLikeNestedJson(text)) return false;
     Json nested = Json::parse(text, nullptr, false);
-    if (nested.is_discarded() || !Redact(nested)) return false;
+    if (nested.is_discarded() || !Redact(nested, depth)) return false;
     value = NativeScripts::DumpJson(nested);
     return true;
 }
 
 // Replaces the values of secret members at any depth; true when any was.
-bool Redact(Json& value)
+bool Redact(Json& value, int depth)
 {
+    if (value.is_structured() && depth >= NativeScripts::kMaxJsonDepth) {
+        value = kRedacted;
+        return true;
+    }
     bool redacted = false;
     if (value.is_object()) {
         for (auto& [key, member] : value.items()) {
@@ -51,13 +59,13 @@ bool Redact(Json& value)
                 member = kRedacted;
                 redacted = true;
             } else {
-                redacted = Redact(member) || redacted;
+                redacted = Redact(member, depth + 1) || redacted;
             }
         }
     } else if (value.is_array()) {
-        for (Json& element : value) redacted = Redact(element) || redacted;
+        for (Json& element : value) redacted = Redact(element, depth + 1) || redacted;
     } else if (value.is_string()) {
-        redacted = RedactNestedText(value);
+        redacted = RedactNestedText(value, depth);
     }
     return redacted;
 }
@@ -67,14 +75,14 @@ bool Redact(Json& value)
 std::string RedactSecretsForLog(std::string_view text)
 {
     Json parsed = Json::parse(text, nullptr, false);
-    if (parsed.is_discarded() || !Redact(parsed)) return std::string(text);
+    if (parsed.is_discarded() || !Redact(parsed, 0)) return std::string(text);
     return NativeScripts::DumpJson(parsed);
 }
 
 std::string RedactedJsonForLog(const Json& value)
 {
     Json copy = value;
-    Redact(copy);
+    Redact(copy, 0);
     return NativeScripts::DumpJson(copy);
 }
 

@@ -79,7 +79,9 @@ void VSDKManager::OnVSDKCallbackFromPlatform(const std::string& jsonstr)
     if (_vyzkSdk) _vyzkSdk->OnVSDKCallbackFromPlatform(jsonstr);
     if (_VSdkCallback) {
         Engine::Log::Info(std::string(kCallbackLogPrefix) + "_VSdkCallback != null");
-        _VSdkCallback(jsonstr);
+        // Through a copy: a one-shot handler clears or replaces itself while it runs.
+        const VyzkSDK::VSdkCallbackHandler handler = _VSdkCallback;
+        handler(jsonstr);
     }
 }
 

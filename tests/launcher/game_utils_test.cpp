@@ -298,6 +298,23 @@ TEST(GameUtilsJson, ReadErrorsReachTheCaller)
     EXPECT_THROW(GameUtils::DeserializeObject<Account>("3"), NativeScripts::JsonReadError);
 }
 
+// Texts nested deeper than the reader's limit are read errors, not a stack
+// overflow when the tree is copied or written.
+TEST(GameUtilsJson, NestingBeyondTheLimitIsAReadError)
+{
+    const auto nested = [](int levels) { return std::string(levels, '[') + std::string(levels, ']'); };
+    const std::pair<int, bool> cases[] = {{1, true}, {NativeScripts::kMaxJsonDepth, true},
+                                          {NativeScripts::kMaxJsonDepth + 1, false}, {200000, false}};
+    for (const auto& [levels, reads] : cases) {
+        SCOPED_TRACE(levels);
+        if (reads) {
+            EXPECT_EQ(GameUtils::SerializeObject(GameUtils::DeserializeObject<Json>(nested(levels))), nested(levels));
+        } else {
+            EXPECT_THROW(GameUtils::DeserializeObject<Json>(nested(levels)), NativeScripts::JsonReadError);
+        }
+    }
+}
+
 TEST(GameUtilsJson, DictionariesKeepTheirOrder)
 {
     using Map = Engine::InsertionOrderedMap<std::string, std::optional<std::string>>;

@@ -79,9 +79,10 @@ TEST_F(UpdateInfoConfigTest, ReadErrorsLeaveThePreviousInformation)
     const std::string bad[] = {
         R"({"patch_version":{"a":1}})", R"({"min_app_version":[1]})", R"({"sdk":"text"})", R"({"sdk":[1]})",
         R"({"game_server":{"a":1}})",   "<!DOCTYPE html>",             "[1,2]",            "{\"patch_version\":",
+        R"({"sdk":{"a":)" + std::string(200000, '[') + std::string(200000, ']') + "}}",
     };
     for (const std::string& text : bad) {
-        SCOPED_TRACE(text);
+        SCOPED_TRACE(text.substr(0, 40));
         EXPECT_THROW(UpdateInfoConfig::LoadUpdateInfoConfig(text), NativeScripts::JsonReadError);
         EXPECT_EQ(UpdateInfoConfig::GetPatchVersion(), "1.0.3");
     }

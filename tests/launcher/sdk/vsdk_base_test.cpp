@@ -28,6 +28,23 @@ TEST(RedactSecretsForLog, ReplacesCredentialValuesOnlyInJson)
     }
 }
 
+// The walk stops at the JSON reader's nesting limit: deeper values are
+// hidden as a whole instead of overflowing the stack.
+TEST(RedactSecretsForLog, ValuesNestedBeyondTheLimitAreHidden)
+{
+    const auto nested = [](int levels, const std::string& inner) {
+        return std::string(levels, '[') + inner + std::string(levels, ']');
+    };
+    constexpr int kLimit = NativeScripts::kMaxJsonDepth;
+    EXPECT_EQ(RedactSecretsForLog(nested(kLimit, "1")), nested(kLimit, "1"));
+    EXPECT_EQ(RedactSecretsForLog(nested(kLimit + 1, "1")), nested(kLimit, R"("***")"));
+    EXPECT_EQ(RedactSecretsForLog(nested(200000, "")), nested(kLimit, R"("***")"));
+    // A JSON text inside a string counts from the depth of that string.
+    const std::string inText = R"([[{"data":")" + std::string(kLimit, '[') + std::string(kLimit, ']') + R"("}]])";
+    EXPECT_EQ(RedactSecretsForLog(inText),
+              R"([[{"data":")" + std::string(kLimit - 3, '[') + R"(\"***\")" + std::string(kLimit - 3, ']') + R"("}]])");
+}
+
 TEST(RedactSecretsForLog, JsonValuesComeBackAsCompactText)
 {
     EXPECT_EQ(VyzkSDK::RedactedJsonForLog(VyzkSDK::Json{{"order", "o"}, {"password", "p"}}),

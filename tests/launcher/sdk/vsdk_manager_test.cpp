@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 #include "launcher/game_utils.h"
 #include "launcher/om_manager.h"
@@ -132,6 +133,26 @@ TEST_F(VSDKManagerTest, HostCallbacksReachTheGameCodeWithTheirFullText)
     EXPECT_THAT(received_, ElementsAre(text));
     EXPECT_THAT(InfoLines(log), ::testing::IsSupersetOf({std::string(kCallbackLog) + text,
                                                          std::string(kCallbackLog) + "_VSdkCallback != null"}));
+}
+
+// What a one-shot game handler sees of itself; namespace scope, so that the
+// handler reaches it without captures of its own.
+std::weak_ptr<int> gHandlerState;
+bool gHandlerStateAliveAfterClearing = false;
+
+TEST_F(VSDKManagerTest, GameHandlerMayClearItselfWhileItRuns)
+{
+    const Engine::Ref<VSDKManager> manager = CreateManager();
+    auto state = std::make_shared<int>(0);
+    gHandlerState = state;
+    manager->_VSdkCallback = [state = std::move(state)](const std::string&) {
+        VSDKManager::Instance()->_VSdkCallback = nullptr;
+        gHandlerStateAliveAfterClearing = !gHandlerState.expired() && *state == 0;
+    };
+    manager->OnVSDKCallbackFromPlatform("{}");
+    EXPECT_TRUE(gHandlerStateAliveAfterClearing);
+    EXPECT_FALSE(manager->_VSdkCallback);
+    EXPECT_TRUE(gHandlerState.expired());  // released once the call is over
 }
 
 TEST_F(VSDKManagerTest, CallbackWithoutGameHandlerIsLoggedOnceAndDropped)
