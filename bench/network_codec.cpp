@@ -7,7 +7,6 @@
 #include <snappy.h>
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,84 +15,24 @@
 #include "network/core/const.h"
 #include "network/core/decompressor.h"
 #include "network/core/packer.h"
-#include "network/core/reader.h"
 #include "network/core/unpacker.h"
-#include "network/core/writer.h"
+#include "tests/network/core/wire_traffic.h"
+#include "tests/network/core/wire_test_support.h"
 
 namespace {
 
 using namespace Orvane::Network;
 using Orvane::ByteToolkit::ByteBuffer;
 
-// A session's two pipelines joined back to back: what the writer emits is
-// handed to the reader as a delivery.
-struct Loopback {
-    Loopback() : packer(std::make_shared<Packer>(uint8_t{1})), unpacker(std::make_shared<Unpacker>())
-    {
-        writer.AddHandler(packer);
-        reader.AddHandler(unpacker);
-    }
-
-    template <typename PackFields>
-    void RoundTrip(PackFields&& packFields)
-    {
-        packer->BeginPack(12);
-        packFields(*packer);
-        packer->EndPack();
-        writer.Execute();
-        ByteBuffer& out = *writer.GetBuffer();
-        received.WriteFrom(out);
-        out.Reset();
-        reader.TryExecute(received);
-    }
-
-    std::shared_ptr<Packer> packer;
-    std::shared_ptr<Unpacker> unpacker;
-    Writer writer;
-    Reader reader;
-    ByteBuffer received{Const::COMMON_BUFFER_LEN};
-};
-
 void BM_PackUnpackTenFieldMessage(benchmark::State& state)
 {
-    Loopback loop;
-    int64_t sum = 0;
-    std::string name;
-    std::string guild;
-    loop.unpacker->onUnpack([&] {
-        Unpacker& u = *loop.unpacker;
-        u.UnpackSByte();  // the sequence byte of the packer's frame
-        int16_t id = 0;
-        while (u.TryGetPtoId(id)) {
-            sum += u.UnpackInt();
-            sum += u.UnpackLong();
-            sum += u.UnpackShort();
-            sum += u.UnpackByte();
-            sum += u.UnpackSByte();
-            sum += static_cast<int64_t>(u.UnpackFloat());
-            sum += static_cast<int64_t>(u.UnpackDouble());
-            name = u.UnpackString();
-            guild = u.UnpackString();
-            sum += u.UnpackInt();
-        }
-    });
+    Testing::WirePair wire(false);
+    Testing::TenFieldTraffic traffic(wire);
     int32_t i = 0;
     for (auto _ : state) {
-        loop.RoundTrip([&](Packer& p) {
-            p.PackInt(i);
-            p.PackLong(int64_t{i} * 1000003);
-            p.PackShort(int16_t{-7});
-            p.PackByte(uint8_t{0x42});
-            p.PackSByte(int8_t{-3});
-            p.PackFloat(1.5f);
-            p.PackDouble(-0.25);
-            p.PackString("player");
-            p.PackString("guild-name");
-            p.PackInt(-i);
-        });
-        ++i;
+        traffic.RoundTrip(i++);
     }
-    benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(traffic.sum);
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_PackUnpackTenFieldMessage);
@@ -115,11 +54,12 @@ std::string SampleText(size_t size)
 
 void BM_PackUnpack4KPayload(benchmark::State& state)
 {
-    Loopback loop;
+    Testing::WirePair wire(false);
+    Testing::WireLoopback loop(wire);
     const std::string payload = SampleText(4096);
     std::string restored;
-    loop.unpacker->onUnpack([&] {
-        Unpacker& u = *loop.unpacker;
+    wire.unpacker->onUnpack([&] {
+        Unpacker& u = *wire.unpacker;
         u.UnpackSByte();
         int16_t id = 0;
         while (u.TryGetPtoId(id)) {
@@ -127,7 +67,7 @@ void BM_PackUnpack4KPayload(benchmark::State& state)
         }
     });
     for (auto _ : state) {
-        loop.RoundTrip([&](Packer& p) { p.PackString(payload); });
+        loop.RoundTrip(12, [&](Packer& p) { p.PackString(payload); });
     }
     benchmark::DoNotOptimize(restored.data());
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(payload.size()));
