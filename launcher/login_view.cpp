@@ -15,7 +15,6 @@
 #include "platform/engine/time.h"
 #include "platform/math/vector3.h"
 #include "platform/ui/canvas.h"
-#include "platform/ui/canvas_scaler.h"
 
 namespace NativeScripts {
 
@@ -116,8 +115,9 @@ void LoginView::OnDestroy()
 // Covers the screen with the background: scale 1 when the sprite at the
 // canvas's scale already covers it, else the larger of the two axis ratios
 // (in canvas units). Nothing is fitted, and the screen size is not taken as
-// done, while the sprite, the canvas or its scaler is missing or a size or
-// the scale factor is not above 0: a later frame tries again.
+// done, while the sprite or the canvas is missing or a size or the scale
+// factor is not above 0: a later frame tries again. Only the canvas's own
+// scale factor counts, so a canvas without a scaler is fitted as well.
 void LoginView::FitBackground()
 {
     const std::pair<int32_t, int32_t> screenSize{Engine::Screen::Width(), Engine::Screen::Height()};
@@ -126,8 +126,6 @@ void LoginView::FitBackground()
     const Engine::Ref<Engine::Sprite> sprite = m_BgImg->sprite();
     const Engine::Ref<Engine::UI::Canvas> canvas = m_BgImg->canvas();
     if (!sprite || !canvas) return;
-    const Engine::Ref<Engine::UI::Canvas> rootCanvas = canvas->rootCanvas();
-    if (!rootCanvas || !rootCanvas->Node()->GetComponent<Engine::UI::CanvasScaler>()) return;
 
     const float w = sprite->rect().width;
     const float h = sprite->rect().height;

@@ -8,8 +8,8 @@ namespace VyzkSDK {
 namespace {
 
 constexpr std::string_view kRedacted = "***";
-constexpr std::array<std::string_view, 7> kSecretKeyParts = {"token",  "ticket", "session", "password",
-                                                             "secret", "sign",   "auth"};
+constexpr std::array<std::string_view, 12> kSecretKeyParts = {
+    "token", "ticket", "session", "password", "pwd", "secret", "sign", "auth", "key", "cookie", "credential", "jwt"};
 
 char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 

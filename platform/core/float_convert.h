@@ -7,9 +7,9 @@
 //
 //   FloatToInt32            truncates toward zero; NaN gives 0; an infinity
 //                           or a value outside the int32 range gives
-//                           INT32_MIN (the source runtime's unchecked
-//                           conversion, which yields the "integer
-//                           indefinite" value there).
+//                           INT32_MIN, the value the hardware conversion
+//                           yields; callers that index frames or cells
+//                           with it rely on exactly this result.
 //   FloatToInt32Saturating  truncates toward zero; NaN gives 0; values
 //                           beyond the range clamp to INT32_MIN / INT32_MAX.
 //   FloatToInt64            truncates toward zero; NaN gives 0; values

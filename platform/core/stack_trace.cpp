@@ -81,12 +81,33 @@ QualifiedSplit SplitQualified(std::string_view name)
     return split;
 }
 
+// The name without the compiler's ABI tags ("Trace[abi:cxx11]",
+// "Box<int>[abi:cxx11][abi:v2]"): they follow names and template arguments
+// anywhere in the text and may repeat.
+std::string WithoutAbiTags(std::string_view name)
+{
+    constexpr std::string_view kAbiTag = "[abi:";
+    std::string result;
+    result.reserve(name.size());
+    for (size_t at = 0; at < name.size();) {
+        size_t tag = name.find(kAbiTag, at);
+        size_t close = tag == std::string_view::npos ? tag : name.find(']', tag);
+        if (close == std::string_view::npos) {
+            result.append(name.substr(at));
+            break;
+        }
+        result.append(name.substr(at, tag - at));
+        at = close + 1;
+    }
+    return result;
+}
+
 }  // namespace
 
 FunctionName SplitFunctionName(std::string_view demangled)
 {
-    size_t clone = demangled.find(" [clone ");
-    std::string_view name = WithoutParameters(demangled.substr(0, clone));
+    const std::string untagged = WithoutAbiTags(demangled.substr(0, demangled.find(" [clone ")));
+    std::string_view name = WithoutParameters(untagged);
 
     FunctionName result;
     size_t operatorAt = OperatorStart(name);

@@ -11,7 +11,8 @@ namespace Engine {
 namespace {
 
 constexpr int kMaxPrecision = 99;
-// Upper bound of placeholder indexes and alignments, as in the source runtime.
+// Upper bound of placeholder indexes and alignments: larger ones make the
+// pattern invalid rather than asking for a huge padding.
 constexpr int kMaxPlaceholderNumber = 1'000'000;
 
 // A decimal number d1.d2d3... x 10^(pointPosition - 1): `digits` holds the
@@ -73,8 +74,9 @@ void RoundHalfAwayAt(DecimalNumber& number, int keep)
 }
 
 // The exact decimal value of `value`, rounded to `significant` digits half
-// away from zero: the source runtime's 7-digit (float) and 15-digit
-// (double) intermediate form. `exactPrecision` covers every digit of the
+// away from zero: the 7-digit (float) and 15-digit (double) intermediate
+// form every fixed-decimal text goes through, so a float reads the same as
+// the decimal a user typed. `exactPrecision` covers every digit of the
 // exact binary value of the type, so the rounding sees true ties.
 DecimalNumber SignificantDecimal(double value, int significant, int exactPrecision)
 {

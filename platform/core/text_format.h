@@ -1,6 +1,7 @@
 #pragma once
 // Text forms of numbers and composite formatting ("Size: {0:0.00}{1}") in the
-// invariant culture, with the source runtime's number forms and rounding.
+// invariant culture. The number forms and rounding are fixed: log lines,
+// message dumps, stored texts and UI labels depend on these exact texts.
 // docs/formatting.md gives the rules with examples; in short:
 //
 //   Format("{0} of {1,4}", a, b)   placeholders {index[,alignment][:spec]};
@@ -12,7 +13,7 @@
 //                                  thousands separators, "D3" integer with a
 //                                  minimum of digits, "0.00" / "#.##" / "#,##0"
 //                                  custom patterns. Texts, bools and none
-//                                  ignore the spec, as in the source runtime.
+//                                  ignore the spec (it formats numbers only).
 //
 // A pattern that cannot be applied (malformed braces, an index without an
 // argument, a spec that does not fit its argument) never throws: TryFormat

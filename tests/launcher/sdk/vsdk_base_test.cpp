@@ -17,6 +17,8 @@ TEST(RedactSecretsForLog, ReplacesCredentialValuesOnlyInJson)
         // key parts in any case, anywhere in the key, any value kind
         {R"({"accessToken":"a","SessionId":7,"user_password":"p","appSecret":{"k":1},"sign":"s","authCode":"c","Ticket":null})",
          R"({"accessToken":"***","SessionId":"***","user_password":"***","appSecret":"***","sign":"***","authCode":"***","Ticket":"***"})"},
+        {R"({"apiKey":"k","PWD":"p","Cookie":"c","oauthCredentials":["x"],"jwt":"j","uid":3})",
+         R"({"apiKey":"***","PWD":"***","Cookie":"***","oauthCredentials":"***","jwt":"***","uid":3})"},
         // at any depth, in arrays, and inside texts that hold JSON
         {R"({"data":{"list":[{"uid":1,"ticket":"t"}]}})", R"({"data":{"list":[{"uid":1,"ticket":"***"}]}})"},
         {R"({"data":"{\"uid\":1,\"token\":\"t\"}"})", R"({"data":"{\"uid\":1,\"token\":\"***\"}"})"},

@@ -211,7 +211,7 @@ TEST_F(LoginViewTest, FitPausesWhileTheViewIsDisabled)
 
 // A fit that cannot be computed leaves the scale alone and is tried again
 // on a later frame, once what it needs is there.
-TEST_F(LoginViewTest, FitIsSkippedUntilSpriteAndScalerArePresent)
+TEST_F(LoginViewTest, FitIsSkippedUntilTheSpriteHasASize)
 {
     SetScreen(1080, 2400);
     view_->m_BgImg->GetTransform()->LocalScale(Vector3(3.0f, 3.0f, 3.0f));
@@ -224,13 +224,20 @@ TEST_F(LoginViewTest, FitIsSkippedUntilSpriteAndScalerArePresent)
     EXPECT_EQ(BackgroundScale(), Vector3(3.0f, 3.0f, 3.0f));  // zero width
 
     view_->m_BgImg->sprite(SpriteOfSize(1080.0f, 1920.0f));
-    Engine::DestroyImmediate(canvasRoot_->GetComponent<Engine::UI::CanvasScaler>());
-    player_.StepFrame();
-    EXPECT_EQ(BackgroundScale(), Vector3(3.0f, 3.0f, 3.0f));  // no scaler
-
-    canvasRoot_->AddComponent<Engine::UI::CanvasScaler>();
     player_.StepFrame();
     EXPECT_EQ(BackgroundScale(), Vector3(1.25f, 1.25f, 1.25f));
+}
+
+// The fit needs only the canvas's own scale factor: a canvas that game code
+// built without a scaler is fitted too.
+TEST_F(LoginViewTest, CanvasWithoutAScalerIsFitted)
+{
+    Engine::DestroyImmediate(canvasRoot_->GetComponent<Engine::UI::CanvasScaler>());
+    canvasRoot_->GetComponent<Engine::UI::Canvas>()->scaleFactor(2.0f);
+    SetScreen(1080, 1920);
+    view_->m_BgImg->sprite(SpriteOfSize(360.0f, 640.0f));
+    player_.StepFrame();
+    EXPECT_EQ(BackgroundScale(), Vector3(1.5f, 1.5f, 1.5f));
 }
 
 TEST_F(LoginViewTest, FitIsSkippedWithoutACanvasOrBackground)

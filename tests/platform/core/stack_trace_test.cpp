@@ -75,6 +75,10 @@ TEST(StackTrace, SplitFunctionNameSeparatesDeclaringTypeFromMethod)
          "ns::Foo", "operator std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> >"},
         {"ns::Foo::~Foo()", "ns::Foo", "~Foo"},
         {"ns::Cooperator::run() &&", "ns::Cooperator", "run"},
+        {"std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> > Type::Trace[abi:cxx11]()",
+         "Type", "Trace"},
+        {"ns::Box<int>[abi:cxx11][abi:v2]::Name[abi:cxx11]() const [clone .cold]", "ns::Box<int>", "Name"},
+        {"ns::Make<ns::Tag[abi:cxx11]>[abi:cxx11](int)", "ns", "Make<ns::Tag>"},
         {"", "", ""},
     };
     for (const Case& c : cases) {
