@@ -6,10 +6,14 @@
 //   1. enough free room at the end: nothing moves (even with free room at
 //      the front), result true;
 //   2. otherwise the live block moves to index 0, into the same array when
-//      the reclaimed front room suffices, else into new storage grown by the
-//      smallest whole number of `expansion` steps that covers the shortfall;
-//      result false.
-// Sizes are computed in 64 bits; storage above INT32_MAX elements is refused.
+//      the reclaimed front room suffices, else into new storage grown by
+//      whole `expansion` steps: the steps that cover the shortfall, but at
+//      least as many steps as the array already holds, so that storage
+//      doubles and filling a buffer of N elements costs O(N) copies rather
+//      than O(N^2 / expansion); result false.
+// Sizes are computed in 64 bits; storage above INT32_MAX elements is refused
+// (the doubling stops below that bound; only the shortfall itself can
+// exceed it).
 // An array that is none counts as an array of length 0.
 //
 // Thread safety: none; the caller owns the array and cursors for the call.
@@ -60,11 +64,14 @@ public:
         SharedArray<T> target = array;
         const int64_t shortfall = int64_t{required} - (capacity - length);
         if (shortfall > 0) {
-            const int64_t steps = (shortfall + expansion - 1) / expansion;
-            const int64_t grown = capacity + steps * expansion;
-            if (grown > std::numeric_limits<int32_t>::max()) {
+            constexpr int64_t maxLength = std::numeric_limits<int32_t>::max();
+            const int64_t neededSteps = (shortfall + expansion - 1) / expansion;
+            if (capacity + neededSteps * expansion > maxLength) {
                 throw Engine::OverflowException("Required capacity exceeds the maximum array length.");
             }
+            const int64_t steps =
+                std::min(std::max(neededSteps, capacity / expansion), (maxLength - capacity) / expansion);
+            const int64_t grown = capacity + steps * expansion;
             target = SharedArray<T>(static_cast<int32_t>(grown));
         }
         if (length > 0) {

@@ -61,11 +61,13 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ArrayExGrowth,
     ::testing::Values(GrowthCase{"CompactsWithoutGrowing", 1024, 1020, 1024, 10, 1024, false, 1024, true},
                       GrowthCase{"GrowsOneStep", 1024, 0, 1000, 100, 1024, false, 2048, false},
-                      GrowthCase{"GrowsExactlyWithStepOne", 1024, 0, 1000, 100, 1, false, 1100, false},
+                      GrowthCase{"DoublesWithStepOne", 1024, 0, 1000, 100, 1, false, 2048, false},
                       GrowthCase{"FreeRoomAtEndSufficesEvenWithHeadAhead", 1024, 500, 1000, 24, 1024, true, 1024,
                                  true},
                       GrowthCase{"GrowsSeveralSteps", 16, 4, 12, 40, 8, false, 48, false},
-                      GrowthCase{"CompactsAndGrowsTogether", 16, 8, 16, 12, 4, false, 20, false}),
+                      GrowthCase{"CompactsAndGrowsTogether", 16, 8, 16, 12, 4, false, 32, false},
+                      GrowthCase{"DoublesWhenTheShortfallIsSmaller", 4096, 0, 4000, 1024, 1024, false, 8192, false},
+                      GrowthCase{"KeepsWholeStepsOfAnOddCapacity", 1000, 0, 1000, 1, 300, false, 1900, false}),
     [](const ::testing::TestParamInfo<GrowthCase>& info) { return info.param.name; });
 
 TEST(ArrayEx, OffsetFormMovesTheBlockToTheFront)
@@ -105,6 +107,24 @@ TEST(ArrayExpandableSegment, WithoutStorageGrowsInWholeSteps)
     EXPECT_FALSE(view.EnsureCapacity(20));
     EXPECT_EQ(view.array.Length(), 32);
     EXPECT_EQ(view.length(), 0);
+}
+
+TEST(ArrayExpandableSegment, FillingInSmallWritesMovesStorageLogarithmicallyOften)
+{
+    // A receive buffer filled 1024 bytes at a time, as a socket fills it
+    // with one large frame: every move copies all live bytes, so the number
+    // of moves must stay logarithmic for the whole fill to be linear.
+    Segment s(1024);
+    const std::vector<uint8_t> chunk(1024, 7);
+    int moves = 0;
+    for (int i = 0; i < 16 * 1024; ++i) {
+        const SharedArray<uint8_t> before = s.array;
+        s.WriteFrom(chunk, 0, static_cast<int32_t>(chunk.size()));
+        moves += s.array == before ? 0 : 1;
+    }
+    EXPECT_EQ(s.length(), 16 << 20);
+    EXPECT_EQ(s.array.Length(), 16 << 20);
+    EXPECT_EQ(moves, 14);
 }
 
 TEST(ArrayExpandableSegment, CheckReadableLengthValidatesWithoutMoving)
