@@ -77,7 +77,7 @@ void SetUpPlatform(const Engine::PlayerOptions& player)
 // (settings asset, templates) when they are created on activation, the
 // driver first, as the launcher takes it at creation. The login screen is
 // built inside the first frame; its template hands it to the observer then.
-void BuildStartScene(ScreenObserver& observer)
+Engine::Ref<Engine::SceneNode> BuildStartScene(ScreenObserver& observer)
 {
     NativeScripts::LauncherTemplateBuilders builders = NativeScripts::MakeLauncherTemplateBuilders();
     builders.login = observer.WatchingLoginScreen(std::move(builders.login));
@@ -93,6 +93,14 @@ void BuildStartScene(ScreenObserver& observer)
     launcher->csConfirmAssets = templates.confirmDialog;
     launcher->progressBarAssets = templates.progressBar;
     node->SetActive(true);
+    return node;
+}
+
+// Whether the game's entry component sits on the launcher's node.
+bool HandedOver(const Engine::Ref<Engine::SceneNode>& launcherNode)
+{
+    const Engine::Type* entry = NativeScripts::NativeMain::FindTypeByName(NativeScripts::kEntryTypeName);
+    return entry && launcherNode && launcherNode->GetComponent(*entry);
 }
 
 }  // namespace
@@ -102,6 +110,7 @@ int RunLauncher(const LauncherOptions& options, std::ostream& out, std::istream&
     Engine::PlayerOptions player = options.player;
     ServedContent served;
     std::optional<ScreenObserver> observer;
+    Engine::Ref<Engine::SceneNode> launcherNode;
     try {
         AddOutputFiles(options);
         if (!options.serveContent.empty()) {
@@ -110,7 +119,7 @@ int RunLauncher(const LauncherOptions& options, std::ostream& out, std::istream&
         }
         SetUpPlatform(player);
         observer.emplace(out, options.interactive ? TerminalAnswers(in, out) : ScriptedAnswers(player.dialogAnswers));
-        BuildStartScene(*observer);
+        launcherNode = BuildStartScene(*observer);
     } catch (const std::exception& error) {
         std::cerr << "launcher: cannot start: " << error.what() << std::endl;
         return kExitSetUpFailed;
@@ -120,6 +129,10 @@ int RunLauncher(const LauncherOptions& options, std::ostream& out, std::istream&
     int exitCode = 0;
     if (Engine::Application::IsQuitRequested()) {
         exitCode = Engine::Application::ExitCode();
+        if (exitCode == 0 && !HandedOver(launcherNode)) {
+            std::cerr << "launcher: the app quit before the hand-over to the game" << std::endl;
+            exitCode = kExitQuitBeforeHandOver;
+        }
     } else {
         std::cerr << "launcher: stopped at the frame cap (--max-frames " << player.frameCap
                   << ") before the app quit" << std::endl;

@@ -16,7 +16,9 @@
 // Exit codes: the app's quit code (0 for a normal quit); kExitSetUpFailed
 // when the platform cannot be set up (the reason on standard error);
 // kExitFrameCap when --max-frames ran out before the app quit (said on
-// standard error). Threading: the calling thread becomes the main thread; one run per
+// standard error); kExitQuitBeforeHandOver when the app quit with 0 before
+// the game's entry component was on the launcher's node (the person quit
+// from a failure or update dialog). Threading: the calling thread becomes the main thread; one run per
 // process.
 
 #include <istream>
@@ -29,6 +31,7 @@ namespace LauncherApp {
 inline constexpr int kExitSetUpFailed = 1;
 inline constexpr int kExitBadCommandLine = 2;
 inline constexpr int kExitFrameCap = 3;
+inline constexpr int kExitQuitBeforeHandOver = 4;
 
 // Runs the app; `out` gets the screen observer's lines, `in` the terminal
 // answers of --interactive.

@@ -367,7 +367,17 @@ std::shared_ptr<ZuvoHotUpdateOperation> ZuvoHotUpdateOperation::SharedSelf()
 void ZuvoHotUpdateOperation::FireKeepingAlive(ETrigger trigger)
 {
     const std::shared_ptr<AsyncOperationBase> keepAlive = weak_from_this().lock();
-    _stateMachine.Fire(trigger);
+    // Continue() and Done() may come from outside any routine (a dialog's
+    // button, a later frame); the states they enter can run steps at once
+    // (the downloader creation and its delegate callback), so a throw there
+    // fails the run like a throw in a step routine, instead of reaching the
+    // caller and leaving the run processing.
+    try {
+        _stateMachine.Fire(trigger);
+    } catch (const std::exception& error) {
+        Engine::Log::Exception(error);
+        Fail(Engine::DescribeException(error));
+    }
 }
 
 void ZuvoHotUpdateOperation::StartStep(Step step)

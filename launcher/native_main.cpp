@@ -41,7 +41,6 @@ using Engine::Log::Error;
 using Engine::Log::Info;
 using Engine::Log::Warning;
 
-constexpr std::string_view kEntryTypeName = "PatchScripts.GameApp";
 constexpr std::string_view kInitializingTip = "正在初始化游戏...";
 constexpr int32_t kFetchAttempts = 5;
 constexpr int32_t kFetchTimeoutSeconds = 3;

@@ -33,6 +33,9 @@
 
 namespace NativeScripts {
 
+// The full name of the game's entry component, attached at the hand-over.
+inline constexpr std::string_view kEntryTypeName = "PatchScripts.GameApp";
+
 class HotUpdater;
 class LoginView;
 class PnlConfirmCs;

@@ -248,7 +248,7 @@ TEST_F(LauncherEndToEnd, AppTooOldOpensTheStoreAndQuits)
         Publish(options);
 
         const LauncherRun run = Run({"--app-version", "0.9.0", "--answers", "confirm"});
-        EXPECT_EQ(run.exitCode, 0) << run.errors;
+        EXPECT_EQ(run.exitCode, LauncherApp::kExitQuitBeforeHandOver) << run.errors;
         EXPECT_TRUE(run.Logged("appVersion:0.9.0, 远端要求app的最低版本:1.0.0"));
         EXPECT_THAT(Dialogs(run),
                     ElementsAre("show 发现新版本 | 好消息，有新版本上架啦，马上去更新吧。 | 马上更新 | -",
@@ -327,7 +327,8 @@ TEST_F(LauncherEndToEnd, CodePackageWithoutItsTaggedAssetShowsTheRetryDialog)
     options.tagCode = false;
     Publish(options);
     const LauncherRun run = Run({"--answers", "cancel"});
-    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(run.exitCode, LauncherApp::kExitQuitBeforeHandOver) << run.errors;
+    EXPECT_THAT(run.errors, HasSubstr("launcher: the app quit before the hand-over to the game"));
 
     EXPECT_TRUE(run.Logged("E HotUpdateDllsLoader Get Dll asset location failed! Please ensure the DLL assets "
                            "contain the '.dll.bytes' tag"));

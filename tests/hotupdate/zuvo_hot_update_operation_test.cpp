@@ -393,6 +393,24 @@ TEST_F(RunTest, ThrowingDelegateFailsTheRunInsteadOfLeavingItProcessing)
     EXPECT_EQ(log.Count(LogLevel::Error, "remote broke"), 1);
 }
 
+// The delegate answers later, from outside any routine: what the state it
+// enters throws fails the run instead of reaching the caller.
+TEST_F(RunTest, ThrowAfterALateContinueFailsTheRun)
+{
+    delegate.held = {"OnClearedAllPackagesCache"};
+    delegate.onCall = [](const std::string& call) {
+        if (call == "OnCreatedAllPackagesDownloader") throw std::runtime_error("downloader broke");
+    };
+    auto run = StartRun({"pkg"});
+    ASSERT_TRUE(RunUntilState(run, EHotUpdateState::ClearedPackagesCache));
+
+    EXPECT_NO_THROW(run->Continue());
+    EXPECT_EQ(run->Status(), EOperationStatus::Failed);
+    EXPECT_EQ(run->Error(), "std::runtime_error: downloader broke");
+    EXPECT_EQ(log.Count(LogLevel::Error, "downloader broke"), 1);
+    EXPECT_EQ(assets->Count("pkg: DestroyAsync()"), 1);
+}
+
 TEST_F(RunTest, PackageNameTheManagerRefusesFailsTheRun)
 {
     auto run = StartRun({"bad/name"});
