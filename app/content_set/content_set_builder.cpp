@@ -4,9 +4,11 @@
 
 #include <fstream>
 #include <iterator>
+#include <system_error>
 
 #include "hotupdate/buildin_file_manifest.h"
 #include "launcher/hot_update_setting.h"
+#include "platform/assets/package_names.h"
 #include "platform/engine/object.h"
 #include "platform/resources/json_archive.h"
 
@@ -123,14 +125,102 @@ std::string PatchVersion(const Json& updateInfo)
     return version->get<std::string>();
 }
 
-void CopyBaseResources(const fs::path& baseResources, const fs::path& resourcesOut)
+// Puts a copy of `from` at `to` as a new file: an existing `to` is removed
+// first, never written into, because a staged folder shares its files with
+// the folder it replaces (below).
+void ReplaceFile(const fs::path& from, const fs::path& to)
+{
+    fs::create_directories(to.parent_path());
+    fs::remove(to);
+    fs::copy_file(from, to);
+}
+
+// A folder built beside its final place and put there only when complete,
+// so a failed build leaves the output as it was. The stage starts with the
+// output's current files as hard links (a copy where links are refused):
+// the builder adds versions to what is there, and every file it writes
+// replaces its name by a rename or ReplaceFile, so a link never sees a
+// change. Commit swaps the folders by renames.
+class StagedFolder {
+public:
+    explicit StagedFolder(fs::path target) : target_(WithoutTrailingSeparator(fs::absolute(std::move(target))))
+    {
+        stage_ = target_;
+        stage_ += ".staging";
+        fs::remove_all(stage_);
+        fs::create_directories(stage_);
+        if (!fs::is_directory(target_)) return;
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(target_)) {
+            const fs::path staged = stage_ / entry.path().lexically_relative(target_);
+            if (entry.is_directory()) {
+                fs::create_directories(staged);
+            } else if (entry.is_regular_file()) {
+                std::error_code linkError;
+                fs::create_hard_link(entry.path(), staged, linkError);
+                if (linkError) fs::copy_file(entry.path(), staged);
+            }
+        }
+    }
+    StagedFolder(const StagedFolder&) = delete;
+    StagedFolder& operator=(const StagedFolder&) = delete;
+    ~StagedFolder()
+    {
+        std::error_code ignored;
+        if (!committed_) fs::remove_all(stage_, ignored);
+    }
+
+    const fs::path& Path() const { return stage_; }
+    const fs::path& Target() const { return target_; }
+
+    void Commit()
+    {
+        fs::path previous = target_;
+        previous += ".previous";
+        fs::remove_all(previous);
+        if (fs::exists(target_)) fs::rename(target_, previous);
+        fs::rename(stage_, target_);
+        committed_ = true;
+        fs::remove_all(previous);
+    }
+
+private:
+    static fs::path WithoutTrailingSeparator(fs::path path)
+    {
+        return path.filename().empty() ? path.parent_path() : path;
+    }
+
+    fs::path target_;
+    fs::path stage_;
+    bool committed_ = false;
+};
+
+void CopyBaseResources(const fs::path& baseResources, const fs::path& resourcesOut, const fs::path& stage)
 {
     if (!fs::is_directory(baseResources)) throw ContentSetError("no base resources folder " + baseResources.string());
-    fs::create_directories(resourcesOut);
-    if (fs::equivalent(baseResources, resourcesOut)) {
+    if (fs::exists(resourcesOut) && fs::equivalent(baseResources, resourcesOut)) {
         throw ContentSetError("the resources output must not be the base resources folder");
     }
-    fs::copy(baseResources, resourcesOut, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(baseResources)) {
+        if (entry.is_regular_file()) ReplaceFile(entry.path(), stage / entry.path().lexically_relative(baseResources));
+    }
+}
+
+// The manifest text of a package version already in the output, or "".
+std::string ExistingManifest(const fs::path& packageFolder, const ContentBuild::PackageDescription& description)
+{
+    const fs::path file = packageFolder / Engine::Assets::ManifestFileName(description.package, description.version);
+    return fs::is_regular_file(file) ? ReadFile(file) : std::string();
+}
+
+// Offline play: the launcher reads the packages from its built-in
+// resources, so the built version goes there too.
+void CopyBuiltPackage(const Engine::Assets::PackageManifest& manifest, const fs::path& packageFolder,
+                      const fs::path& builtinPackages)
+{
+    std::vector<std::string> files = {Engine::Assets::VersionFileName(manifest.package),
+                                      Engine::Assets::ManifestFileName(manifest.package, manifest.version)};
+    for (const auto& bundle : manifest.bundles) files.push_back(bundle.file);
+    for (const std::string& file : files) ReplaceFile(packageFolder / file, builtinPackages / file);
 }
 
 }  // namespace
@@ -161,10 +251,11 @@ ContentSet ParseContentSet(const fs::path& setFile)
     return set;
 }
 
-void BuildContentSet(const ContentSet& set, const Engine::Assets::ManifestSigner& signer,
-                     const fs::path& baseResources, const fs::path& contentOut, const fs::path& resourcesOut,
-                     const ContentBuild::ProgressReporter& progress)
+ContentSetReport BuildContentSet(const ContentSet& set, const Engine::Assets::ManifestSigner& signer,
+                                 const fs::path& baseResources, const fs::path& contentOut,
+                                 const fs::path& resourcesOut, const ContentBuild::ProgressReporter& progress)
 {
+    ContentSetReport report;
     const ContentLayout layout = LayoutFromRemoteConfig(baseResources);
     const Json updateInfo = ParseUpdateInfo(set);
     const std::string patchVersion = PatchVersion(updateInfo);
@@ -175,6 +266,9 @@ void BuildContentSet(const ContentSet& set, const Engine::Assets::ManifestSigner
     setting->patchConfig.defaultPackageName = set.defaultPackage;
     auto builtin = Engine::NewObject<Zuvo::Runtime::BuildinFileManifest>();
 
+    StagedFolder content(contentOut);
+    StagedFolder resources(resourcesOut);
+    const fs::path packageFolder = content.Path() / kPackageFolder;
     for (const ContentPackage& package : set.packages) {
         ContentBuild::PackageDescription description = package.description;
         if (package.type == EPackageType::AOTMetaDlls) {
@@ -182,18 +276,37 @@ void BuildContentSet(const ContentSet& set, const Engine::Assets::ManifestSigner
         } else {
             description.version = patchVersion;
         }
-        ContentBuild::BuildPackage(package.source, description, signer, contentOut / kPackageFolder, progress);
+        const std::string shipped = ExistingManifest(packageFolder, description);
+        Engine::Assets::PackageManifest manifest;
+        try {
+            manifest = ContentBuild::BuildPackage(package.source, description, signer, packageFolder, progress);
+        } catch (const ContentBuild::ContentBuildError& error) {
+            throw ContentSetError("package " + description.package + ": " + error.what());
+        }
+        if (!shipped.empty() && shipped != ExistingManifest(packageFolder, description)) {
+            report.warnings.push_back("package " + description.package + " version " + description.version +
+                                      " was already in " + content.Target().string() +
+                                      " with other bytes: a client that cached that version never fetches the "
+                                      "new ones; raise the version to ship them");
+        }
+        if (set.playMode == Engine::Assets::EPlayMode::Offline) {
+            CopyBuiltPackage(manifest, packageFolder, resources.Path() / kBuiltinPackageFolder);
+        }
         setting->patchConfig.packageInfos.emplace_back(description.package, package.type);
     }
 
-    WriteText(contentOut / layout.serverStateFolder / "serverstate.json", set.serverState);
-    WriteText(contentOut / layout.updateInfoFolder / "updateinfo.json", updateInfo.dump());
+    WriteText(content.Path() / layout.serverStateFolder / "serverstate.json", set.serverState);
+    WriteText(content.Path() / layout.updateInfoFolder / "updateinfo.json", updateInfo.dump());
 
-    CopyBaseResources(baseResources, resourcesOut);
-    WriteText(resourcesOut / (std::string(NativeScripts::HotUpdateSetting::kResourceName) + ".json"),
+    CopyBaseResources(baseResources, resourcesOut, resources.Path());
+    WriteText(resources.Path() / (std::string(NativeScripts::HotUpdateSetting::kResourceName) + ".json"),
               Engine::ToJsonText(*setting));
-    WriteText(resourcesOut / (std::string(Zuvo::Runtime::BuildinFileManifest::kResourceName) + ".json"),
+    WriteText(resources.Path() / (std::string(Zuvo::Runtime::BuildinFileManifest::kResourceName) + ".json"),
               Engine::ToJsonText(*builtin));
+
+    content.Commit();
+    resources.Commit();
+    return report;
 }
 
 }  // namespace LauncherApp

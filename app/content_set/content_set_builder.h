@@ -38,9 +38,19 @@
 // "description" is a content-build package description (docs/assets.md),
 // a file or inline; "source" defaults to the file's folder.
 //
-// Errors: ContentSetError naming the problem (content-build errors pass
-// through as ContentBuild::ContentBuildError). Output folders are written
-// into, never emptied. Threading: plain functions; the settings assets are
+// Play mode Offline: the launcher reads its packages from the built-in
+// resources, so every package built also goes to <resources>/packages.
+//
+// Output: both folders are built beside their place (<folder>.staging) and
+// replace it only once everything is written, so a failed build (a missing
+// source, a bad description) leaves them as they were. They keep what they
+// held: the content folder adds the new versions to the old ones, which
+// clients that have not updated yet still fetch. Rebuilding a version that
+// is already there with other bytes is reported as a warning: a client
+// that cached that version never fetches it again.
+//
+// Errors: ContentSetError naming the problem, and the package for errors in
+// a package's sources. Threading: plain functions; the settings assets are
 // engine objects, so call from one thread.
 
 #include <filesystem>
@@ -82,12 +92,22 @@ struct ContentSet {
 // package URL on the serving origin.
 inline constexpr std::string_view kPackageFolder = "pkg";
 inline constexpr std::string_view kResourceUrl = "{{content_origin}}/pkg";
+// The package folder under the built-in resources (Offline play mode).
+inline constexpr std::string_view kBuiltinPackageFolder = "packages";
+
+struct ContentSetReport {
+    // What was built but deserves a look ("package game version 1.0.3 was
+    // already in ... with other bytes ...").
+    std::vector<std::string> warnings;
+};
 
 ContentSet ParseContentSet(const std::filesystem::path& setFile);
 
 // Builds the set (see above). `progress` gets one line per package step.
-void BuildContentSet(const ContentSet& set, const Engine::Assets::ManifestSigner& signer,
-                     const std::filesystem::path& baseResources, const std::filesystem::path& contentOut,
-                     const std::filesystem::path& resourcesOut, const ContentBuild::ProgressReporter& progress = {});
+ContentSetReport BuildContentSet(const ContentSet& set, const Engine::Assets::ManifestSigner& signer,
+                                 const std::filesystem::path& baseResources,
+                                 const std::filesystem::path& contentOut,
+                                 const std::filesystem::path& resourcesOut,
+                                 const ContentBuild::ProgressReporter& progress = {});
 
 }  // namespace LauncherApp

@@ -81,6 +81,7 @@ struct ContentSetOptions {
     bool tagCode = true;
     std::string serverState = "1";
     Json sdk = {{"ftueEvent", true}, {"gradingTip", "G"}, {"warningTip", "W"}, {"ageTip", "A"}};
+    Engine::Assets::EPlayMode playMode = Engine::Assets::EPlayMode::Host;
 };
 
 inline LauncherApp::ContentSet FixtureContentSet(const fs::path& sources, const ContentSetOptions& options)
@@ -95,6 +96,7 @@ inline LauncherApp::ContentSet FixtureContentSet(const fs::path& sources, const 
     set.updateInfoJson =
         Json{{"min_app_version", "1.0.0"}, {"patch_version", "1.0.3"}, {"sdk", options.sdk}}.dump();
     set.defaultPackage = "assets";
+    set.playMode = options.playMode;
     ContentBuild::PackageDescription assets{"assets", "1", {{"text", {}, "Text", {"text"}}}};
     ContentBuild::PackageDescription game{
         "game",

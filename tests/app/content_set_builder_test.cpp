@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,78 @@ TEST_F(ContentSetBuilderTest, ReadsTheContentSetFileWithItsRelativePaths)
     EXPECT_EQ(ReadText(Content() / "cdn" / "serverstate.json"), "0");
     EXPECT_EQ(ReadText(Content() / "pkg" / "assets.version"), "2.1.0\n");
     EXPECT_EQ(Json::parse(ReadText(Resources() / "HotUpdateSetting.json"))["playMode"], 1);
+}
+
+// The folders' files and their bytes, by path relative to the folder.
+std::map<std::string, std::string> FolderFiles(const fs::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file()) files[entry.path().lexically_relative(folder).string()] = ReadText(entry.path());
+    }
+    return files;
+}
+
+TEST_F(ContentSetBuilderTest, FailedBuildLeavesTheOutputAsItWas)
+{
+    Build(FixtureContentSet(folder_.Root() / "src", {}));
+    const auto content = FolderFiles(Content());
+    const auto resources = FolderFiles(Resources());
+
+    LauncherApp::ContentSet set = FixtureContentSet(folder_.Root() / "src", {});
+    set.updateInfoJson = R"({"min_app_version":"1.0.0","patch_version":"1.0.4"})";
+    fs::remove(folder_.Root() / "src" / "game" / "Code" / "Game.dll.bytes");
+    try {
+        Build(set);
+        ADD_FAILURE() << "built without the module file";
+    } catch (const LauncherApp::ContentSetError& error) {
+        EXPECT_THAT(error.what(), HasSubstr("package game: cannot read "));
+        EXPECT_THAT(error.what(), HasSubstr("Game.dll.bytes"));
+    }
+    // The assets package of 1.0.4 was built before the failure, in the stage only.
+    EXPECT_EQ(FolderFiles(Content()), content);
+    EXPECT_EQ(FolderFiles(Resources()), resources);
+    EXPECT_FALSE(fs::exists(folder_.Root() / "content.staging"));
+    EXPECT_FALSE(fs::exists(folder_.Root() / "resources.staging"));
+}
+
+TEST_F(ContentSetBuilderTest, NewVersionsJoinTheOldOnesAndARebuiltVersionWithOtherBytesIsReported)
+{
+    const fs::path sources = folder_.Root() / "src";
+    EXPECT_THAT(LauncherApp::BuildContentSet(FixtureContentSet(sources, {}), signer_, LAUNCHER_APP_RESOURCES_DIR,
+                                             Content(), Resources()).warnings, ::testing::IsEmpty());
+    // The same sources again: the same bytes, nothing to report.
+    EXPECT_THAT(LauncherApp::BuildContentSet(FixtureContentSet(sources, {}), signer_, LAUNCHER_APP_RESOURCES_DIR,
+                                             Content(), Resources()).warnings, ::testing::IsEmpty());
+
+    LauncherApp::ContentSet changed = FixtureContentSet(sources, {});
+    WriteText(sources / "assets" / "Text" / "hello.txt", "changed");
+    const auto warnings =
+        LauncherApp::BuildContentSet(changed, signer_, LAUNCHER_APP_RESOURCES_DIR, Content(), Resources()).warnings;
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_THAT(warnings[0], HasSubstr("package assets version 1.0.3 was already in "));
+
+    changed.updateInfoJson = R"({"min_app_version":"1.0.0","patch_version":"1.0.4"})";
+    EXPECT_THAT(LauncherApp::BuildContentSet(changed, signer_, LAUNCHER_APP_RESOURCES_DIR, Content(), Resources())
+                    .warnings, ::testing::IsEmpty());
+    for (const char* manifest : {"assets_1.0.3.manifest.json", "assets_1.0.4.manifest.json"}) {
+        EXPECT_TRUE(fs::exists(Content() / "pkg" / manifest)) << manifest;
+    }
+    EXPECT_EQ(ReadText(Content() / "pkg" / "assets.version"), "1.0.4\n");
+}
+
+TEST_F(ContentSetBuilderTest, OfflineSetCarriesItsPackagesInTheBuiltInResources)
+{
+    ContentSetOptions options;
+    options.playMode = Engine::Assets::EPlayMode::Offline;
+    Build(FixtureContentSet(folder_.Root() / "src", options));
+    const auto packages = FolderFiles(Resources() / "packages");
+    for (const auto& [file, bytes] : FolderFiles(Content() / "pkg")) {
+        SCOPED_TRACE(file);
+        ASSERT_TRUE(packages.contains(file));
+        EXPECT_EQ(packages.at(file), bytes);
+    }
+    EXPECT_EQ(packages.size(), FolderFiles(Content() / "pkg").size());
 }
 
 TEST_F(ContentSetBuilderTest, RefusesWhatWouldNotWork)

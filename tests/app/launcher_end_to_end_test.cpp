@@ -321,6 +321,18 @@ TEST_F(LauncherEndToEnd, FailedHotUpdateRetriesWhenPressed)
     EXPECT_EQ(std::count(tracks.begin(), tracks.end(), "preload/4_完成更新"), 1);
 }
 
+// Offline play: the packages come from the built-in resources; the content
+// server is asked only for the two start-up files.
+TEST_F(LauncherEndToEnd, OfflineContentSetRunsFromTheBuiltInPackages)
+{
+    ContentSetOptions options;
+    options.playMode = Engine::Assets::EPlayMode::Offline;
+    Publish(options);
+    const LauncherRun run = Run();
+    ExpectHandedOver(run);
+    EXPECT_EQ(PackageRequests(), 0u);
+}
+
 TEST_F(LauncherEndToEnd, CodePackageWithoutItsTaggedAssetShowsTheRetryDialog)
 {
     ContentSetOptions options;

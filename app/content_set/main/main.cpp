@@ -59,8 +59,10 @@ int Run(const std::vector<std::string>& arguments)
     const auto progress = [quiet](const std::string& line) {
         if (!quiet) std::cerr << "content_set: " << line << "\n";
     };
-    LauncherApp::BuildContentSet(set, ContentBuild::LoadSigner(keyFile), options["--base-resources"],
-                                 options["--content"], options["--resources"], progress);
+    const LauncherApp::ContentSetReport report =
+        LauncherApp::BuildContentSet(set, ContentBuild::LoadSigner(keyFile), options["--base-resources"],
+                                     options["--content"], options["--resources"], progress);
+    for (const std::string& warning : report.warnings) std::cerr << "content_set: warning: " << warning << "\n";
     std::cout << "content set: " << set.packages.size() << " packages into " << options["--content"]
               << ", resources into " << options["--resources"] << "\n";
     return 0;
