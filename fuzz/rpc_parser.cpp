@@ -10,6 +10,7 @@
 #include "network/rpc/rpc_parse_config.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/log.h"
+#include "platform/engine/object.h"
 
 namespace {
 
@@ -41,14 +42,18 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    // Renaming on (the first byte chooses), so substitution sees the fuzzed names too.
-    Orvane::Network::RpcParseConfig renaming;
-    renaming.enabledFieldNameRegex = size > 0 && (data[0] & 1) != 0;
-    renaming.fieldNamePattern = R"(^m_(\w)|(?<digit>\d))";
-    renaming.fieldNameReplacement = R"(\u$1${digit:+D:})";
+    // The settings asset is an engine object, made once; renaming is on
+    // when the first byte says so, so substitution sees the fuzzed names too.
+    static const Engine::Ref<Orvane::Network::RpcParseConfig> renaming = [] {
+        auto config = Engine::NewObject<Orvane::Network::RpcParseConfig>();
+        config->fieldNamePattern = R"(^m_(\w)|(?<digit>\d))";
+        config->fieldNameReplacement = R"(\u$1${digit:+D:})";
+        return config;
+    }();
+    renaming->enabledFieldNameRegex = size > 0 && (data[0] & 1) != 0;
     Parser parser;
     try {
-        parser.Parse(text, &renaming);
+        parser.Parse(text, renaming.Get());
     } catch (const Engine::OverflowException&) {
         // A number too large for its field: the tables hold the lines before it.
     }
