@@ -90,6 +90,8 @@ std::string Application::CachePath()
 
 const std::string& Application::BuiltinResourcesPath() { return State().options.builtinFolder; }
 
+const std::string& Application::DataPath() { return State().options.assetsFolder; }
+
 bool Application::IsPlaying() { return State().playing; }
 
 void Application::IsPlaying(bool playing) { State().playing = playing; }

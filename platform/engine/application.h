@@ -106,6 +106,9 @@ public:
     static std::string CachePath();
     // The read-only built-in resources folder.
     static const std::string& BuiltinResourcesPath();
+    // The project's asset folder, whose parent is the project folder that
+    // edit-time tools work in (temporary bake output lives there).
+    static const std::string& DataPath();
 
     // True while the player runs the game (not in edit mode): deferred
     // destroys and survive-scene-load marks need it.

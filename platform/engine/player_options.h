@@ -27,6 +27,9 @@ struct PlayerOptions {
     std::string builtinFolder = "resources";
     // Writable data folder; the cache root is its "cache" subfolder.
     std::string dataFolder = "player_data";
+    // The project's asset folder (Application::DataPath); edit-time tools
+    // work in its parent folder.
+    std::string assetsFolder = "project/Assets";
     std::string appVersion = "1.0.0";
     std::string operatingSystem = "Android OS 13 / API-33";
     std::string deviceModel = "Headless Device";
