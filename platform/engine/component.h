@@ -83,6 +83,13 @@ public:
     std::vector<Ref<T>> GetComponentsInParent(bool includeInactive = false) const;
     template <class T>
     std::vector<Ref<T>> GetComponentsInChildren(bool includeInactive = false) const;
+    // Into the caller's list (cleared first, capacity kept); see SceneNode.
+    template <class T>
+    void GetComponents(std::vector<Ref<T>>& out) const;
+    template <class T>
+    void GetComponentsInParent(bool includeInactive, std::vector<Ref<T>>& out) const;
+    template <class T>
+    void GetComponentsInChildren(bool includeInactive, std::vector<Ref<T>>& out) const;
 
     // Starts a routine owned by this component (see routine.h): it runs at
     // once to its first wait and is dropped when the component is destroyed.

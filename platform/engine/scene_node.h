@@ -88,6 +88,17 @@ public:
     template <class T>
     std::vector<Ref<T>> GetComponentsInChildren(bool includeInactive = false) const;
 
+    // The same lookups into the caller's list: `out` is cleared (keeping its
+    // capacity) and filled in the order above, so a list reused across calls
+    // stops allocating once it has grown. Per-frame code uses these, with a
+    // member list or a ScratchVector (scratch_vector.h).
+    template <class T>
+    void GetComponents(std::vector<Ref<T>>& out) const;
+    template <class T>
+    void GetComponentsInParent(bool includeInactive, std::vector<Ref<T>>& out) const;
+    template <class T>
+    void GetComponentsInChildren(bool includeInactive, std::vector<Ref<T>>& out) const;
+
     // Calls the named message handler of every component that has one (see
     // component_messages.h), in component order; returns how many handled it.
     // A handler whose parameter does not fit `argument` is not called and an
@@ -113,6 +124,9 @@ private:
     // The parent's children or the scene's roots; null while detached.
     std::vector<Ref<SceneNode>>* Siblings();
 
+    // Appends this node's components that are a T.
+    template <class T, class Out>
+    void CollectOwn(Out& out) const;
     template <class T, class Out>
     void CollectInChildren(Out& out, bool includeInactive) const;
 
@@ -140,13 +154,26 @@ Ref<T> SceneNode::GetComponent() const
     return {};
 }
 
+template <class T, class Out>
+void SceneNode::CollectOwn(Out& out) const
+{
+    for (const Ref<Component>& component : components_) {
+        if (T* match = dynamic_cast<T*>(component.Get())) out.emplace_back(match);
+    }
+}
+
+template <class T>
+void SceneNode::GetComponents(std::vector<Ref<T>>& out) const
+{
+    out.clear();
+    CollectOwn<T>(out);
+}
+
 template <class T>
 std::vector<Ref<T>> SceneNode::GetComponents() const
 {
     std::vector<Ref<T>> found;
-    for (const Ref<Component>& component : components_) {
-        if (T* match = dynamic_cast<T*>(component.Get())) found.emplace_back(match);
-    }
+    GetComponents<T>(found);
     return found;
 }
 
@@ -161,15 +188,19 @@ Ref<T> SceneNode::GetComponentInParent(bool includeInactive) const
 }
 
 template <class T>
+void SceneNode::GetComponentsInParent(bool includeInactive, std::vector<Ref<T>>& out) const
+{
+    out.clear();
+    for (const SceneNode* node = this; node; node = node->parent_) {
+        if (includeInactive || node->activeInHierarchy_) node->CollectOwn<T>(out);
+    }
+}
+
+template <class T>
 std::vector<Ref<T>> SceneNode::GetComponentsInParent(bool includeInactive) const
 {
     std::vector<Ref<T>> found;
-    for (const SceneNode* node = this; node; node = node->parent_) {
-        if (!includeInactive && !node->activeInHierarchy_) continue;
-        for (const Ref<Component>& component : node->components_) {
-            if (T* match = dynamic_cast<T*>(component.Get())) found.emplace_back(match);
-        }
-    }
+    GetComponentsInParent<T>(includeInactive, found);
     return found;
 }
 
@@ -177,17 +208,22 @@ template <class T, class Out>
 void SceneNode::CollectInChildren(Out& out, bool includeInactive) const
 {
     if (!includeInactive && !activeInHierarchy_) return;
-    for (const Ref<Component>& component : components_) {
-        if (T* match = dynamic_cast<T*>(component.Get())) out.emplace_back(match);
-    }
+    CollectOwn<T>(out);
     for (const Ref<SceneNode>& child : children_) child->CollectInChildren<T>(out, includeInactive);
+}
+
+template <class T>
+void SceneNode::GetComponentsInChildren(bool includeInactive, std::vector<Ref<T>>& out) const
+{
+    out.clear();
+    CollectInChildren<T>(out, includeInactive);
 }
 
 template <class T>
 std::vector<Ref<T>> SceneNode::GetComponentsInChildren(bool includeInactive) const
 {
     std::vector<Ref<T>> found;
-    CollectInChildren<T>(found, includeInactive);
+    GetComponentsInChildren<T>(includeInactive, found);
     return found;
 }
 
@@ -221,6 +257,24 @@ template <class T>
 std::vector<Ref<T>> Component::GetComponentsInChildren(bool includeInactive) const
 {
     return node_ ? node_->GetComponentsInChildren<T>(includeInactive) : std::vector<Ref<T>>();
+}
+
+template <class T>
+void Component::GetComponents(std::vector<Ref<T>>& out) const
+{
+    node_ ? node_->GetComponents<T>(out) : out.clear();
+}
+
+template <class T>
+void Component::GetComponentsInParent(bool includeInactive, std::vector<Ref<T>>& out) const
+{
+    node_ ? node_->GetComponentsInParent<T>(includeInactive, out) : out.clear();
+}
+
+template <class T>
+void Component::GetComponentsInChildren(bool includeInactive, std::vector<Ref<T>>& out) const
+{
+    node_ ? node_->GetComponentsInChildren<T>(includeInactive, out) : out.clear();
 }
 
 }  // namespace Engine

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "platform/core/log.h"
+#include "platform/core/stable_sort.h"
+#include "platform/engine/scratch_vector.h"
 #include "platform/engine/test_reset.h"
 #include "platform/ui/base_input_module.h"
 #include "platform/ui/base_raycaster.h"
@@ -56,7 +58,9 @@ void EventSystem::OnUpdate()
 void EventSystem::UpdateCurrentModule()
 {
     Ref<BaseInputModule> wanted;
-    for (const Ref<BaseInputModule>& module : GetComponents<BaseInputModule>()) {
+    ScratchVector<Ref<BaseInputModule>> modules;
+    GetComponents(*modules);
+    for (const Ref<BaseInputModule>& module : *modules) {
         if (module && module->IsActiveAndEnabled()) {
             wanted = module;
             break;
@@ -99,14 +103,15 @@ void EventSystem::RaycastAll(const PointerEventData& eventData, std::vector<Rayc
 {
     raycastResults.clear();
     // A raycaster's filters run game code, which may enable or disable
-    // raycasters: cast over a copy.
+    // raycasters (or cast again): cast over a copy of our own.
     const std::vector<Ref<BaseRaycaster>>& enabled = BaseRaycaster::GetRaycasters();
-    raycasters_.assign(enabled.begin(), enabled.end());
-    for (const Ref<BaseRaycaster>& raycaster : raycasters_) {
+    ScratchVector<Ref<BaseRaycaster>> raycasters;
+    raycasters->assign(enabled.begin(), enabled.end());
+    for (const Ref<BaseRaycaster>& raycaster : *raycasters) {
         if (raycaster && raycaster->IsActiveAndEnabled()) raycaster->Raycast(eventData, raycastResults);
     }
-    raycasters_.clear();
-    std::stable_sort(raycastResults.begin(), raycastResults.end(), &EventSystem::RaycastComparer);
+    ScratchVector<RaycastResult> sortScratch;
+    StableSort(raycastResults, *sortScratch, &EventSystem::RaycastComparer);
 }
 
 bool EventSystem::RaycastComparer(const RaycastResult& a, const RaycastResult& b)

@@ -91,7 +91,6 @@ private:
     Ref<SceneNode> currentSelected_;
     bool selectionGuard_ = false;
     Ref<BaseInputModule> currentInputModule_;
-    std::vector<Ref<BaseRaycaster>> raycasters_;  // per-cast copy, reused
 };
 
 }  // namespace Engine::UI

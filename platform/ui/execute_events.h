@@ -27,6 +27,7 @@
 #include "platform/core/log.h"
 #include "platform/engine/ref.h"
 #include "platform/engine/scene_node.h"
+#include "platform/engine/scratch_vector.h"
 #include "platform/ui/event_data.h"
 #include "platform/ui/event_interfaces.h"
 
@@ -89,7 +90,9 @@ public:
     static bool CanHandleEvent(const Ref<SceneNode>& node)
     {
         if (!node) return false;
-        for (const Ref<Component>& component : node->GetComponents<Component>()) {
+        ScratchVector<Ref<Component>> components;
+        node->GetComponents(*components);
+        for (const Ref<Component>& component : *components) {
             if (IsHandler<Handler>(component)) return true;
         }
         return false;
@@ -121,9 +124,10 @@ private:
         if (!target) return false;
         // A snapshot, re-checked before each call: handlers may add, disable
         // or destroy components of the node.
-        std::vector<Ref<Component>> components = target->GetComponents<Component>();
+        ScratchVector<Ref<Component>> components;
+        target->GetComponents(*components);
         bool handled = false;
-        for (const Ref<Component>& component : components) {
+        for (const Ref<Component>& component : *components) {
             if (!IsHandler<Handler>(component)) continue;
             handled = true;
             try {

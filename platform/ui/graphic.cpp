@@ -4,6 +4,7 @@
 
 #include "platform/core/exceptions.h"
 #include "platform/engine/scene_node.h"
+#include "platform/engine/scratch_vector.h"
 #include "platform/ui/graphic_registry.h"
 #include "platform/ui/material_modifier.h"
 #include "platform/ui/mesh_modifier.h"
@@ -79,7 +80,9 @@ void Graphic::material(const Ref<Material>& value)
 Ref<Material> Graphic::materialForRendering()
 {
     Ref<Material> current = material();
-    for (const Ref<IMaterialModifier>& modifier : GetComponents<IMaterialModifier>()) {
+    ScratchVector<Ref<IMaterialModifier>> modifiers;
+    GetComponents(*modifiers);
+    for (const Ref<IMaterialModifier>& modifier : *modifiers) {
         current = modifier->GetModifiedMaterial(current);
     }
     return current;
@@ -167,7 +170,9 @@ void Graphic::UpdateGeometry()
 
 void Graphic::ApplyMeshModifiers(VertexHelper& vertexHelper)
 {
-    for (const Ref<IMeshModifier>& modifier : GetComponents<IMeshModifier>()) {
+    ScratchVector<Ref<IMeshModifier>> modifiers;
+    GetComponents(*modifiers);
+    for (const Ref<IMeshModifier>& modifier : *modifiers) {
         const auto* component = dynamic_cast<const Component*>(modifier.GetObject());
         if (component && component->IsActiveAndEnabled()) modifier->ModifyMesh(vertexHelper);
     }

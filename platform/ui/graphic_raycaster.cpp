@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "platform/core/log.h"
+#include "platform/core/stable_sort.h"
+#include "platform/engine/scratch_vector.h"
 #include "platform/engine/transform.h"
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/canvas_raycast_filter.h"
@@ -49,8 +51,10 @@ bool FilterAccepts(ICanvasRaycastFilter& filter, const Vector2& screenPoint, con
 bool RaycastLocationValid(const Ref<SceneNode>& node, const Vector2& screenPoint, const Ref<Camera>& eventCamera)
 {
     bool groupsDone = false;
+    ScratchVector<Ref<Component>> components;
     for (Ref<Transform> at = node ? node->GetTransform() : Ref<Transform>(); at; at = at->Parent()) {
-        for (const Ref<Component>& component : at->GetComponents<Component>()) {
+        at->GetComponents(*components);
+        for (const Ref<Component>& component : *components) {
             if (!component || !component->IsActiveAndEnabled()) continue;
             if (auto* group = dynamic_cast<CanvasGroup*>(component.Get())) {
                 if (groupsDone) continue;
@@ -118,23 +122,25 @@ void GraphicRaycaster::Raycast(const PointerEventData& eventData, std::vector<Ra
     Ref<SceneNode> root = depthRoot();
     if (!root) return;
 
-    // Filters run game code that may change the registry: cast over a copy.
+    // Filters run game code that may change the registry (or cast again):
+    // cast over a copy of our own.
     const std::vector<Ref<Graphic>>& registered = GraphicRegistry::GetGraphicsForCanvas(canvas);
-    candidates_.assign(registered.begin(), registered.end());
-    hits_.clear();
-    for (const Ref<Graphic>& graphic : candidates_) {
+    ScratchVector<Ref<Graphic>> candidates;
+    candidates->assign(registered.begin(), registered.end());
+    ScratchVector<Hit> hits;
+    for (const Ref<Graphic>& graphic : *candidates) {
         if (!graphic || !IsHit(*graphic, point, camera)) continue;
         if (camera && camera->WorldToScreenPoint(graphic->GetTransform()->Position()).z > camera->farClipPlane()) {
             continue;
         }
-        hits_.push_back({graphic, DrawOrderIndex(*root->GetTransform(), graphic->GetTransform())});
+        hits->push_back({graphic, DrawOrderIndex(*root->GetTransform(), graphic->GetTransform())});
     }
-    candidates_.clear();
-    std::stable_sort(hits_.begin(), hits_.end(), [](const Hit& a, const Hit& b) { return a.depth > b.depth; });
+    ScratchVector<Hit> sortScratch;
+    StableSort(*hits, *sortScratch, [](const Hit& a, const Hit& b) { return a.depth > b.depth; });
 
     const int32_t sortingOrder = EffectiveSortingOrder(canvas);
     const Vector3 viewDirection = camera ? camera->GetTransform()->Forward() : Vector3::Forward;
-    for (const Hit& hit : hits_) {
+    for (const Hit& hit : *hits) {
         if (!hit.graphic) continue;  // destroyed by a filter
         Ref<Transform> transform = hit.graphic->GetTransform();
         const Vector3 facing = transform->Forward();
@@ -156,7 +162,6 @@ void GraphicRaycaster::Raycast(const PointerEventData& eventData, std::vector<Ra
         result.screenPosition = point;
         resultAppendList.push_back(std::move(result));
     }
-    hits_.clear();
 }
 
 }  // namespace Engine::UI

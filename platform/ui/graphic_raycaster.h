@@ -68,9 +68,6 @@ private:
         int32_t depth = 0;
     };
 
-    // Reused per cast (no allocation once grown).
-    std::vector<Ref<Graphic>> candidates_;
-    std::vector<Hit> hits_;
     bool ignoreReversedGraphics_ = true;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/ui/layout_group.h"
 
 #include "platform/engine/scene_node.h"
+#include "platform/engine/scratch_vector.h"
 #include "platform/ui/layout_rebuilder.h"
 
 namespace Engine::UI {
@@ -9,7 +10,9 @@ namespace {
 
 bool IgnoresLayout(const Ref<RectTransform>& rect)
 {
-    for (const Ref<ILayoutIgnorer>& ignorer : rect->GetComponents<ILayoutIgnorer>()) {
+    ScratchVector<Ref<ILayoutIgnorer>> ignorers;
+    rect->GetComponents(*ignorers);
+    for (const Ref<ILayoutIgnorer>& ignorer : *ignorers) {
         const auto* component = dynamic_cast<const Component*>(ignorer.Get());
         if ((component == nullptr || component->IsActiveAndEnabled()) && ignorer->ignoreLayout()) return true;
     }

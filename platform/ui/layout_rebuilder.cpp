@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/engine/scene_node.h"
+#include "platform/engine/scratch_vector.h"
 #include "platform/engine/test_reset.h"
 #include "platform/ui/layout_interfaces.h"
 
@@ -43,21 +44,19 @@ bool Enabled(const Ref<T>& item)
 }
 
 template <class T>
-std::vector<Ref<T>> EnabledComponents(const Ref<RectTransform>& rect)
+void GetEnabledComponents(const Ref<RectTransform>& rect, std::vector<Ref<T>>& out)
 {
-    std::vector<Ref<T>> found = rect->GetComponents<T>();
-    std::erase_if(found, [](const Ref<T>& item) { return !Enabled(item); });
-    return found;
+    rect->GetComponents(out);
+    std::erase_if(out, [](const Ref<T>& item) { return !Enabled(item); });
 }
 
 template <class T>
 bool HasEnabled(const Ref<RectTransform>& rect)
 {
     if (!rect) return false;
-    for (const Ref<T>& item : rect->GetComponents<T>()) {
-        if (Enabled(item)) return true;
-    }
-    return false;
+    ScratchVector<Ref<T>> items;
+    rect->GetComponents(*items);
+    return std::any_of(items->begin(), items->end(), [](const Ref<T>& item) { return Enabled(item); });
 }
 
 template <class Action>
@@ -74,10 +73,12 @@ template <class Calculate>
 void PerformLayoutCalculation(const Ref<RectTransform>& rect, Calculate calculate)
 {
     if (!rect) return;
-    const std::vector<Ref<ILayoutElement>> elements = EnabledComponents<ILayoutElement>(rect);
-    if (elements.empty() && !rect->GetComponent<ILayoutGroup>().HasReference()) return;
+    // One list per level of the walk: the children's walks borrow their own.
+    ScratchVector<Ref<ILayoutElement>> elements;
+    GetEnabledComponents(rect, *elements);
+    if (elements->empty() && !rect->GetComponent<ILayoutGroup>().HasReference()) return;
     ForEachRectChild(rect, [&](const Ref<RectTransform>& child) { PerformLayoutCalculation(child, calculate); });
-    for (const Ref<ILayoutElement>& element : elements) calculate(*element);
+    for (const Ref<ILayoutElement>& element : *elements) calculate(*element);
 }
 
 // Top-down: the node's controllers (self controllers first), then its children.
@@ -85,13 +86,14 @@ template <class Control>
 void PerformLayoutControl(const Ref<RectTransform>& rect, Control control)
 {
     if (!rect) return;
-    const std::vector<Ref<ILayoutController>> controllers = EnabledComponents<ILayoutController>(rect);
-    if (controllers.empty()) return;
+    ScratchVector<Ref<ILayoutController>> controllers;
+    GetEnabledComponents(rect, *controllers);
+    if (controllers->empty()) return;
     // Self controllers size their own rect, which the others then fill.
-    for (const Ref<ILayoutController>& controller : controllers) {
+    for (const Ref<ILayoutController>& controller : *controllers) {
         if (dynamic_cast<ILayoutSelfController*>(controller.Get())) control(*controller);
     }
-    for (const Ref<ILayoutController>& controller : controllers) {
+    for (const Ref<ILayoutController>& controller : *controllers) {
         if (!dynamic_cast<ILayoutSelfController*>(controller.Get())) control(*controller);
     }
     ForEachRectChild(rect, [&](const Ref<RectTransform>& child) { PerformLayoutControl(child, control); });

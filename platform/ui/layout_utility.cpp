@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "platform/engine/scene_node.h"
+#include "platform/engine/scratch_vector.h"
 #include "platform/math/mathf.h"
 
 namespace Engine::UI {
@@ -22,7 +23,9 @@ float LayoutUtility::GetLayoutProperty(const Ref<RectTransform>& rect, Property 
     if (!rect) return 0.0f;
     float value = defaultValue;
     int32_t bestPriority = std::numeric_limits<int32_t>::min();
-    for (const Ref<ILayoutElement>& element : rect->GetComponents<ILayoutElement>()) {
+    ScratchVector<Ref<ILayoutElement>> elements;
+    rect->GetComponents(*elements);
+    for (const Ref<ILayoutElement>& element : *elements) {
         if (!Counts(*element)) continue;
         const int32_t priority = element->layoutPriority();
         if (priority < bestPriority) continue;

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/engine/scratch_vector.h"
 #include "platform/engine/time.h"
 #include "platform/engine/transform.h"
 #include "platform/ui/event_system.h"
@@ -188,9 +189,10 @@ void PointerInputModule::ProcessHover(PointerEventData& data, const Ref<SceneNod
     // A destroyed node under the pointer cannot tell its ancestors they were
     // left: start over from the list of hovered nodes.
     if (!newEnter || !data.pointerEnter) {
-        std::vector<Ref<SceneNode>> hovered = std::move(data.hovered);
+        ScratchVector<Ref<SceneNode>> hovered;
+        hovered->assign(data.hovered.begin(), data.hovered.end());
         data.hovered.clear();
-        for (const Ref<SceneNode>& node : hovered) {
+        for (const Ref<SceneNode>& node : *hovered) {
             ExecuteEvents::Execute<IPointerExitHandler>(node, data, &ExecuteEvents::PointerExit);
         }
         if (!newEnter) {

@@ -5,6 +5,7 @@
 
 #include "platform/engine/component.h"
 #include "platform/engine/scene_node.h"
+#include "platform/engine/scratch_vector.h"
 
 namespace Engine::UI {
 
@@ -83,7 +84,10 @@ void RectTransform::NotifyDimensionsChanged()
 {
     Ref<SceneNode> node = Node();
     if (!node || !node->ActiveInHierarchy()) return;
-    for (const Ref<Component>& component : node->GetComponents<Component>()) {
+    // Callbacks run game code, which may add or destroy components.
+    ScratchVector<Ref<Component>> components;
+    node->GetComponents(*components);
+    for (const Ref<Component>& component : *components) {
         if (component.Get() != this && component->IsActiveAndEnabled()) {
             ComponentCallbacks::RectDimensionsChanged(*component);
         }

@@ -1,5 +1,6 @@
 #include "platform/ui/selectable.h"
 
+#include "platform/engine/scratch_vector.h"
 #include "platform/engine/transform.h"
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/event_system.h"
@@ -10,9 +11,11 @@ namespace {
 
 bool GroupsAllowInteraction(const Component& component)
 {
+    ScratchVector<Ref<CanvasGroup>> groups;
     for (Ref<Transform> at = component.GetTransform(); at; at = at->Parent()) {
         bool ignoreParents = false;
-        for (const Ref<CanvasGroup>& group : at->GetComponents<CanvasGroup>()) {
+        at->GetComponents(*groups);
+        for (const Ref<CanvasGroup>& group : *groups) {
             if (!group || !group->IsActiveAndEnabled()) continue;
             if (!group->interactable()) return false;
             if (group->ignoreParentGroups()) ignoreParents = true;

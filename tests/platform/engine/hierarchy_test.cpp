@@ -4,9 +4,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "platform/engine/scene.h"
 #include "platform/engine/transform.h"
 #include "recorder.h"
+#include "tests/support/allocation_counter/allocation_counter.h"
 
 namespace EngineTests {
 
@@ -225,6 +230,61 @@ TEST_F(HierarchyTest, ComponentLookupsWalkTheHierarchyInTheirOrder)
                 ElementsAre("root", "mid", "leaf1", "leaf2", "side"));
     (void)midR;
     (void)sideR;
+}
+
+TEST_F(HierarchyTest, LookupsIntoTheCallersListMatchTheReturningOnesAndReuseItsStorage)
+{
+    Ref<SceneNode> root = SceneNode::Create("root");
+    Ref<SceneNode> mid = SceneNode::CreateChild(root, "mid");
+    Ref<SceneNode> leaf = SceneNode::CreateChild(mid, "leaf");
+    SceneNode::CreateChild(root, "side");
+    for (const Ref<SceneNode>& node : {root, mid, leaf, leaf, root->GetTransform()->GetChild(1)->Node()}) {
+        Recorder::AddTo(node, node->Name());
+    }
+    const Ref<Recorder> onLeaf = leaf->GetComponent<Recorder>();
+    using List = std::vector<Ref<Recorder>>;
+    const struct {
+        const char* name;
+        std::function<List()> returning;
+        std::function<void(List&)> filling;
+    } lookups[] = {
+        {"node: own", [&] { return leaf->GetComponents<Recorder>(); },
+         [&](List& out) { leaf->GetComponents(out); }},
+        {"node: in parent", [&] { return leaf->GetComponentsInParent<Recorder>(); },
+         [&](List& out) { leaf->GetComponentsInParent(false, out); }},
+        {"node: in parent, inactive too", [&] { return leaf->GetComponentsInParent<Recorder>(true); },
+         [&](List& out) { leaf->GetComponentsInParent(true, out); }},
+        {"node: in children", [&] { return root->GetComponentsInChildren<Recorder>(); },
+         [&](List& out) { root->GetComponentsInChildren(false, out); }},
+        {"node: in children, inactive too", [&] { return root->GetComponentsInChildren<Recorder>(true); },
+         [&](List& out) { root->GetComponentsInChildren(true, out); }},
+        {"component: own", [&] { return onLeaf->GetComponents<Recorder>(); },
+         [&](List& out) { onLeaf->GetComponents(out); }},
+        {"component: in parent", [&] { return onLeaf->GetComponentsInParent<Recorder>(true); },
+         [&](List& out) { onLeaf->GetComponentsInParent(true, out); }},
+        {"component: in children", [&] { return onLeaf->GetComponentsInChildren<Recorder>(); },
+         [&](List& out) { onLeaf->GetComponentsInChildren(false, out); }},
+    };
+    const Ref<Recorder> stale = root->AddComponent<Recorder>();
+    for (bool midActive : {true, false}) {
+        mid->SetActive(midActive);
+        for (const auto& lookup : lookups) {
+            SCOPED_TRACE(std::string(lookup.name) + (midActive ? "" : ", mid inactive"));
+            List out(3, stale);  // replaced, not appended to
+            lookup.filling(out);
+            EXPECT_EQ(out, lookup.returning());
+            EXPECT_EQ(Testing::CountAllocations([&] { lookup.filling(out); }), 0);
+        }
+    }
+
+    // A detached component finds nothing, and says so by emptying the list.
+    Engine::DestroyImmediate(onLeaf);
+    List out(2, stale);
+    onLeaf->GetComponents(out);
+    EXPECT_TRUE(out.empty());
+    out.assign(2, stale);
+    onLeaf->GetComponentsInChildren(true, out);
+    EXPECT_TRUE(out.empty());
 }
 
 TEST_F(HierarchyTest, ANodeMayTakeATransformSubclassButOnlyOneTransform)
