@@ -1,12 +1,14 @@
 // Frame codec speed: pack+unpack round trips through the send and receive
-// pipelines, and the compression stages against calling libsnappy directly
-// on the same bytes. Figures are recorded in docs/network-wire.md.
+// pipelines (strings against memcpy of the same bytes along the same road),
+// and the compression stages against calling libsnappy directly on the same
+// bytes. Figures are recorded in docs/network-wire.md.
 
 #include <benchmark/benchmark.h>
 
 #include <snappy.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -52,11 +54,13 @@ std::string SampleText(size_t size)
     return text;
 }
 
-void BM_PackUnpack4KPayload(benchmark::State& state)
+// One message holding one string of the argument's size, packed, handed
+// to the reader and unpacked into a std::string.
+void BM_PackUnpackString(benchmark::State& state)
 {
     Testing::WirePair wire(false);
     Testing::WireLoopback loop(wire);
-    const std::string payload = SampleText(4096);
+    const std::string payload = SampleText(static_cast<size_t>(state.range(0)));
     std::string restored;
     wire.unpacker->onUnpack([&] {
         Unpacker& u = *wire.unpacker;
@@ -72,7 +76,29 @@ void BM_PackUnpack4KPayload(benchmark::State& state)
     benchmark::DoNotOptimize(restored.data());
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(payload.size()));
 }
-BENCHMARK(BM_PackUnpack4KPayload);
+BENCHMARK(BM_PackUnpackString)->Arg(4096)->Arg(65536);
+
+// The baseline of the string cases: memcpy of the same bytes along the
+// same road, which moves each byte three times (into the frame, through
+// the "socket" into the receive buffer, out into the result).
+void BM_Memcpy(benchmark::State& state)
+{
+    const std::string source = SampleText(static_cast<size_t>(state.range(0)));
+    std::vector<char> frame(source.size());
+    std::vector<char> received(source.size());
+    std::string result(source.size(), '\0');
+    for (auto _ : state) {
+        std::memcpy(frame.data(), source.data(), source.size());
+        benchmark::ClobberMemory();
+        std::memcpy(received.data(), frame.data(), frame.size());
+        benchmark::ClobberMemory();
+        std::memcpy(result.data(), received.data(), received.size());
+        benchmark::DoNotOptimize(result.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_Memcpy)->Arg(4096)->Arg(65536);
 
 // A packed frame of the sample text, as the packer leaves it for the stage.
 struct PackedFrame {

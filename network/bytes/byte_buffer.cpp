@@ -1,6 +1,7 @@
 #include "network/bytes/byte_buffer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include <fmt/format.h>
@@ -80,14 +81,14 @@ int32_t ByteBuffer::WriteString(std::optional<std::string_view> v)
         throw Engine::ArgumentNullException("Value cannot be null.", "v");
     }
     std::string repaired;
-    std::string_view text = *v;
-    if (!Engine::IsValidUtf8(text)) {
-        repaired = Engine::SanitizeUtf8(text);
-        text = repaired;
-    }
-    const int32_t count = CheckedCount(text.size());
+    return WriteUtf8(Engine::ValidUtf8(*v, repaired));
+}
+
+int32_t ByteBuffer::WriteUtf8(std::string_view validText)
+{
+    const int32_t count = CheckedCount(validText.size());
     EnsureCapacity(count);
-    std::copy_n(reinterpret_cast<const uint8_t*>(text.data()), count, array.Data() + tail);
+    std::memcpy(array.Data() + tail, validText.data(), validText.size());
     tail += count;
     return count;
 }

@@ -87,6 +87,9 @@ public:
     // null-argument error naming "v".
     int32_t WriteString(std::optional<std::string_view> v);
     int32_t WriteString(std::nullptr_t) = delete;
+    // The bytes of text already known to be well-formed UTF-8 (see
+    // Engine::ValidUtf8), copied without checking them again.
+    int32_t WriteUtf8(std::string_view validText);
 
     // The value's minimal bytes: two's complement, or the unsigned magnitude
     // when isUnsigned (a negative value then fails with an overflow error);

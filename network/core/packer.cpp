@@ -67,16 +67,12 @@ void Packer::PackString(std::optional<std::string_view> v)
     // The length prefix counts the bytes that will be written, which for
     // malformed input are those of its repaired form.
     std::string repaired;
-    std::string_view text = *v;
-    if (!Engine::IsValidUtf8(text)) {
-        repaired = Engine::SanitizeUtf8(text);
-        text = repaired;
-    }
+    const std::string_view text = Engine::ValidUtf8(*v, repaired);
     if (text.size() > static_cast<size_t>(Const::MAX_PAYLOAD_LENGTH)) {
         throw Engine::InvalidOperationException("Frame payload exceeds the maximum length.");
     }
     length += VarInts::WriteInt(buffer, static_cast<int32_t>(text.size()));
-    length += buffer.WriteString(text);
+    length += buffer.WriteUtf8(text);
 }
 
 void Packer::PackBigInteger(const ByteToolkit::BigInteger& v)

@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace Engine {
 
 namespace {
@@ -59,10 +63,48 @@ Decoded DecodeOne(const uint8_t* p, size_t available)
     return {value, size, true};
 }
 
-// Length of the leading run of ASCII bytes, eight at a time where possible.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define ENGINE_UTF8_AVX2 1
+// Whole 128-byte blocks of ASCII at the start, with 32-byte loads; for
+// machines that have them (checked once, at the first call).
+__attribute__((target("avx2"))) size_t AsciiBlocksAvx2(const uint8_t* p, size_t n)
+{
+    size_t i = 0;
+    for (; i + 128 <= n; i += 128) {
+        const auto* block = reinterpret_cast<const __m256i*>(p + i);
+        const __m256i any =
+            _mm256_or_si256(_mm256_or_si256(_mm256_loadu_si256(block), _mm256_loadu_si256(block + 1)),
+                            _mm256_or_si256(_mm256_loadu_si256(block + 2), _mm256_loadu_si256(block + 3)));
+        if (_mm256_movemask_epi8(any) != 0) {
+            break;
+        }
+    }
+    return i;
+}
+#endif
+
+// Length of the leading run of ASCII bytes (valid text is mostly such
+// runs): in vector blocks where the machine has them, then eight bytes per
+// step, then one.
 size_t AsciiPrefix(const uint8_t* p, size_t n)
 {
     size_t i = 0;
+#if defined(ENGINE_UTF8_AVX2)
+    static const bool hasAvx2 = __builtin_cpu_supports("avx2");
+    if (hasAvx2) {
+        i = AsciiBlocksAvx2(p, n);
+    }
+#endif
+#if defined(__SSE2__)
+    for (; i + 64 <= n; i += 64) {
+        const auto* block = reinterpret_cast<const __m128i*>(p + i);
+        const __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(block), _mm_loadu_si128(block + 1)),
+                                         _mm_or_si128(_mm_loadu_si128(block + 2), _mm_loadu_si128(block + 3)));
+        if (_mm_movemask_epi8(any) != 0) {
+            break;
+        }
+    }
+#endif
     for (; i + 8 <= n; i += 8) {
         uint64_t word;
         std::memcpy(&word, p + i, sizeof word);
@@ -150,11 +192,10 @@ std::string EncodeUtf8(std::u32string_view codePoints)
     return out;
 }
 
-std::string SanitizeUtf8(std::string_view bytes)
+namespace {
+
+std::string Repair(std::string_view bytes)
 {
-    if (IsValidUtf8(bytes)) {
-        return std::string(bytes);
-    }
     std::string out;
     out.reserve(bytes.size() + 8);
     ForEachSequence(bytes, [&](const Decoded& d, size_t offset) {
@@ -165,6 +206,22 @@ std::string SanitizeUtf8(std::string_view bytes)
         }
     });
     return out;
+}
+
+}  // namespace
+
+std::string SanitizeUtf8(std::string_view bytes)
+{
+    return IsValidUtf8(bytes) ? std::string(bytes) : Repair(bytes);
+}
+
+std::string_view ValidUtf8(std::string_view bytes, std::string& repaired)
+{
+    if (IsValidUtf8(bytes)) {
+        return bytes;
+    }
+    repaired = Repair(bytes);
+    return repaired;
 }
 
 }  // namespace Engine

@@ -36,4 +36,8 @@ void AppendUtf8(std::string& out, char32_t codePoint);
 // back unchanged, malformed input repaired.
 std::string SanitizeUtf8(std::string_view bytes);
 
+// The bytes themselves when well-formed; otherwise their repaired form,
+// stored in `repaired`. One validation pass and no copy for valid input.
+std::string_view ValidUtf8(std::string_view bytes, std::string& repaired);
+
 }  // namespace Engine

@@ -74,5 +74,37 @@ TEST(Utf8, SanitizeKeepsValidTextUnchanged)
     EXPECT_EQ(DecodeUtf8(EncodeUtf8(DecodeUtf8(text))), DecodeUtf8(text));
 }
 
+TEST(Utf8, ValidatesLongAsciiRunsWithASequenceAtEveryOffset)
+{
+    // The ASCII runs are scanned in blocks of up to 128 bytes: a character
+    // or a malformed byte at any offset, in any block or tail, must count.
+    for (size_t length : {size_t{1}, size_t{63}, size_t{64}, size_t{127}, size_t{128}, size_t{300}}) {
+        for (size_t at = 0; at < length; ++at) {
+            std::string text(length, 'a');
+            text.replace(at, 1, "\xE2\x82\xAC");
+            EXPECT_TRUE(IsValidUtf8(text)) << length << " " << at;
+            text[at + 2] = 'b';  // the euro sign cut short: one U+FFFD
+            EXPECT_FALSE(IsValidUtf8(text)) << length << " " << at;
+            std::string expected(length, 'a');
+            expected.replace(at, 1, "\xEF\xBF\xBD" "b");
+            EXPECT_EQ(SanitizeUtf8(text), expected) << length << " " << at;
+        }
+    }
+}
+
+TEST(Utf8, ValidUtf8ViewsValidTextAndRepairsTheRest)
+{
+    std::string repaired = "untouched";
+    const std::string valid = std::string(200, 'x') + "\xC3\xA9";
+    const std::string_view same = ValidUtf8(valid, repaired);
+    EXPECT_EQ(same.data(), valid.data());
+    EXPECT_EQ(same.size(), valid.size());
+    EXPECT_EQ(repaired, "untouched");
+
+    const std::string_view fixed = ValidUtf8("a\xFF" "b", repaired);
+    EXPECT_EQ(fixed, "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(fixed.data(), repaired.data());
+}
+
 }  // namespace
 }  // namespace Engine
