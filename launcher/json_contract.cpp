@@ -25,16 +25,10 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b)
 Json ParseJsonText(std::string_view text)
 {
     if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
-    // `depth` is the number of containers already open around the new one.
-    const Json::parser_callback_t limitNesting = [](int depth, Json::parse_event_t event, Json&) {
-        const bool opens = event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
-        if (opens && depth >= kMaxJsonDepth) {
-            throw JsonReadError("JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
-        }
-        return true;
-    };
     try {
-        return Json::parse(text, limitNesting);
+        return Json::parse(text, Engine::JsonDepthLimit<Json>());
+    } catch (const Engine::JsonTooDeepError& error) {
+        throw JsonReadError(error.what());
     } catch (const Json::exception& error) {
         throw JsonReadError(error.what());
     }

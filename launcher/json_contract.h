@@ -33,6 +33,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/insertion_ordered_map.h"
+#include "platform/core/json_depth.h"
 
 namespace NativeScripts {
 
@@ -44,11 +45,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The deepest nesting of arrays and objects that a text may have (the
-// top-level value counts as one level). Copying and writing a tree recurse
-// once per level, so a downloaded text nested far deeper would exhaust the
-// stack; common JSON readers stop at the same depth by default.
-inline constexpr int kMaxJsonDepth = 64;
+// The deepest nesting of arrays and objects that a text may have
+// (platform/core/json_depth.h: the one limit for JSON from outside).
+inline constexpr int kMaxJsonDepth = Engine::kMaxJsonDepth;
 
 // Parses JSON text (BOM accepted); raises JsonReadError, also for a text
 // nested deeper than kMaxJsonDepth.

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "platform/assets/package_names.h"
+#include "platform/core/json_depth.h"
 
 namespace Engine::Assets {
 
@@ -201,7 +202,14 @@ const ManifestAsset* PackageManifest::FindAsset(std::string_view location) const
 ManifestParseResult ParseManifest(std::string_view json)
 {
     if (static_cast<int64_t>(json.size()) > kMaxManifestBytes) return {std::nullopt, "manifest is too large"};
-    Json root = Json::parse(json, nullptr, false);
+    // Parsed before the signature can be checked: the nesting limit keeps a
+    // hostile text from building a huge tree first.
+    Json root;
+    try {
+        root = Json::parse(json, JsonDepthLimit<Json>(), false);
+    } catch (const JsonTooDeepError& error) {
+        return {std::nullopt, std::string("manifest is not valid JSON: ") + error.what()};
+    }
     if (root.is_discarded()) return {std::nullopt, "manifest is not valid JSON"};
     try {
         return {ReadManifest(root), {}};

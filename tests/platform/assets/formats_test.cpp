@@ -182,6 +182,18 @@ TEST(ManifestParsing, RefusesBrokenManifestsWithAClearError)
     EXPECT_EQ(ParseManifest(std::string(kMaxManifestBytes + 1, ' ')).error, "manifest is too large");
 }
 
+// The limit stops the parse at the first level too deep, before the rest
+// of the text is read, so a huge nest costs no more than a short one.
+TEST(ManifestParsing, RefusesNestingDeeperThanTheJsonLimit)
+{
+    const std::string tooDeep = "JSON nested deeper than 64 levels";
+    const std::string nested63 = "{\"x\":" + std::string(62, '[') + std::string(62, ']') + "}";
+    EXPECT_EQ(ParseManifest(nested63).error, "manifest has no \"format\"");  // read as JSON
+    const std::string nested65 = "{\"x\":" + std::string(64, '[') + std::string(64, ']') + "}";
+    EXPECT_EQ(ParseManifest(nested65).error, "manifest is not valid JSON: " + tooDeep);
+    EXPECT_EQ(ParseManifest(std::string(kMaxManifestBytes, '[')).error, "manifest is not valid JSON: " + tooDeep);
+}
+
 TEST(ManifestLookup, AddressesComeBeforePaths)
 {
     PackageManifest manifest = SampleManifest();
