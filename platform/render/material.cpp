@@ -6,28 +6,6 @@
 
 namespace Engine {
 
-namespace {
-
-template <class Map>
-typename Map::mapped_type Lookup(const Map& map, std::string_view name)
-{
-    auto found = map.find(name);
-    return found == map.end() ? typename Map::mapped_type{} : found->second;
-}
-
-template <class Map, class Value>
-void Store(Map& map, std::string_view name, Value&& value)
-{
-    auto found = map.find(name);
-    if (found == map.end()) {
-        map.emplace(std::string(name), std::forward<Value>(value));
-    } else {
-        found->second = std::forward<Value>(value);
-    }
-}
-
-}  // namespace
-
 Material::Material(Ref<Shader> shader) : shader_(std::move(shader)) {}
 
 Material::Material(const Ref<Material>& source)
@@ -39,26 +17,23 @@ Material::Material(const Ref<Material>& source)
     keywords_ = source->keywords_;
 }
 
-bool Material::HasProperty(std::string_view name) const
+int32_t Material::MainTextureID()
 {
-    return floats_.contains(name) || ints_.contains(name) || vectors_.contains(name) || textures_.contains(name);
+    static const int32_t id = Shader::PropertyToID(kMainTexture);
+    return id;
 }
 
-float Material::GetFloat(std::string_view name) const { return Lookup(floats_, name); }
-void Material::SetFloat(std::string_view name, float value) { Store(floats_, name, value); }
-int32_t Material::GetInt(std::string_view name) const { return Lookup(ints_, name); }
-void Material::SetInt(std::string_view name, int32_t value) { Store(ints_, name, value); }
-Vector4 Material::GetVector(std::string_view name) const { return Lookup(vectors_, name); }
-void Material::SetVector(std::string_view name, const Vector4& value) { Store(vectors_, name, value); }
-Ref<Texture> Material::GetTexture(std::string_view name) const { return Lookup(textures_, name); }
-void Material::SetTexture(std::string_view name, Ref<Texture> texture) { Store(textures_, name, std::move(texture)); }
+int32_t Material::ColorID()
+{
+    static const int32_t id = Shader::PropertyToID(kColor);
+    return id;
+}
+
+bool Material::HasProperty(int32_t id) const { return shader_ && shader_->FindPropertyIndex(id) >= 0; }
 
 void Material::CopyPropertiesFromMaterial(const Material& source)
 {
-    floats_ = source.floats_;
-    ints_ = source.ints_;
-    vectors_ = source.vectors_;
-    textures_ = source.textures_;
+    values_ = source.values_;
 }
 
 void Material::EnableKeyword(std::string_view keyword)

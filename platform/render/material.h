@@ -1,18 +1,19 @@
 #pragma once
-// Material: a shader plus the property values and keywords it is drawn with.
+// Material: a shader plus the property values, keywords, tags and pass
+// switches it is drawn with.
 //
-// Properties are named ("_MainTex", "_Color"); a headless shader declares no
-// properties, so a property exists once it has been set on the material
-// (HasProperty), and reading one that was never set gives zero, (0, 0, 0, 0)
-// or none. Colours and vectors share one store, as shaders see them (a
-// colour is a 4-vector). Copies are independent: they share nothing but the
-// shader and the referenced textures.
+// Properties are keyed by shader property id (Shader::PropertyToID); every
+// getter and setter takes the id or the name. HasProperty answers from the
+// shader's declared properties (false without a shader); values may be set
+// for any property and are kept, and reading one that was never set gives
+// zero, (0, 0, 0, 0) or none (see MaterialPropertyBlock for the store and
+// its rules on unknown ids). Copies are independent: they share nothing but
+// the shader and the referenced textures.
 //
 // Lifetime: an engine object (NewObject / Destroy).
 // Threading: main thread only.
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "platform/engine/type.h"
 #include "platform/math/color.h"
 #include "platform/math/vector4.h"
+#include "platform/render/material_property_block.h"
 #include "platform/render/shader.h"
 #include "platform/render/texture.h"
 
@@ -41,23 +43,36 @@ public:
     void shader(Ref<Shader> shader) { shader_ = std::move(shader); }
 
     // The "_MainTex" texture property.
-    Ref<Texture> mainTexture() const { return GetTexture(kMainTexture); }
-    void mainTexture(Ref<Texture> texture) { SetTexture(kMainTexture, std::move(texture)); }
+    Ref<Texture> mainTexture() const { return GetTexture(MainTextureID()); }
+    void mainTexture(Ref<Texture> texture) { SetTexture(MainTextureID(), std::move(texture)); }
     // The "_Color" colour property.
-    Color color() const { return GetColor(kColor); }
-    void color(const Color& color) { SetColor(kColor, color); }
+    Color color() const { return GetColor(ColorID()); }
+    void color(const Color& color) { SetColor(ColorID(), color); }
 
-    bool HasProperty(std::string_view name) const;
-    float GetFloat(std::string_view name) const;
-    void SetFloat(std::string_view name, float value);
-    int32_t GetInt(std::string_view name) const;
-    void SetInt(std::string_view name, int32_t value);
-    Color GetColor(std::string_view name) const { return GetVector(name); }
-    void SetColor(std::string_view name, const Color& value) { SetVector(name, value); }
-    Vector4 GetVector(std::string_view name) const;
-    void SetVector(std::string_view name, const Vector4& value);
-    Ref<Texture> GetTexture(std::string_view name) const;
-    void SetTexture(std::string_view name, Ref<Texture> texture);
+    // Whether the shader declares the property.
+    bool HasProperty(int32_t id) const;
+    bool HasProperty(std::string_view name) const { return HasProperty(Shader::PropertyToID(name)); }
+
+    float GetFloat(int32_t id) const { return values_.GetFloat(id); }
+    float GetFloat(std::string_view name) const { return values_.GetFloat(name); }
+    void SetFloat(int32_t id, float value) { values_.SetFloat(id, value); }
+    void SetFloat(std::string_view name, float value) { values_.SetFloat(name, value); }
+    int32_t GetInt(int32_t id) const { return values_.GetInt(id); }
+    int32_t GetInt(std::string_view name) const { return values_.GetInt(name); }
+    void SetInt(int32_t id, int32_t value) { values_.SetInt(id, value); }
+    void SetInt(std::string_view name, int32_t value) { values_.SetInt(name, value); }
+    Color GetColor(int32_t id) const { return values_.GetColor(id); }
+    Color GetColor(std::string_view name) const { return values_.GetColor(name); }
+    void SetColor(int32_t id, const Color& value) { values_.SetColor(id, value); }
+    void SetColor(std::string_view name, const Color& value) { values_.SetColor(name, value); }
+    Vector4 GetVector(int32_t id) const { return values_.GetVector(id); }
+    Vector4 GetVector(std::string_view name) const { return values_.GetVector(name); }
+    void SetVector(int32_t id, const Vector4& value) { values_.SetVector(id, value); }
+    void SetVector(std::string_view name, const Vector4& value) { values_.SetVector(name, value); }
+    Ref<Texture> GetTexture(int32_t id) const { return values_.GetTexture(id); }
+    Ref<Texture> GetTexture(std::string_view name) const { return values_.GetTexture(name); }
+    void SetTexture(int32_t id, Ref<Texture> texture) { values_.SetTexture(id, std::move(texture)); }
+    void SetTexture(std::string_view name, Ref<Texture> texture) { values_.SetTexture(name, std::move(texture)); }
 
     // Takes every property value of source (its shader and keywords stay).
     void CopyPropertiesFromMaterial(const Material& source);
@@ -72,14 +87,11 @@ public:
     static constexpr std::string_view kColor = "_Color";
 
 private:
-    template <class T>
-    using PropertyMap = std::map<std::string, T, std::less<>>;
+    static int32_t MainTextureID();
+    static int32_t ColorID();
 
     Ref<Shader> shader_;
-    PropertyMap<float> floats_;
-    PropertyMap<int32_t> ints_;
-    PropertyMap<Vector4> vectors_;
-    PropertyMap<Ref<Texture>> textures_;
+    MaterialPropertyBlock values_;
     std::vector<std::string> keywords_;
 };
 

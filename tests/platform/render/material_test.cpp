@@ -14,40 +14,38 @@ protected:
     TestPlayer player_;
 };
 
-TEST_F(MaterialTest, ShadersAreSharedByNameAndTheEmptyNameFindsNone)
-{
-    Ref<Shader> shader = Shader::Find("UI/Default");
-    ASSERT_TRUE(shader);
-    EXPECT_EQ(shader->Name(), "UI/Default");
-    EXPECT_EQ(shader, Shader::Find("UI/Default"));
-    EXPECT_NE(shader, Shader::Find("UI/Other"));
-    EXPECT_FALSE(Shader::Find(""));
-}
-
-TEST_F(MaterialTest, PropertiesExistOnceSetAndReadZeroBefore)
+TEST_F(MaterialTest, HasPropertyAnswersFromTheShaderWhileValuesAreKeptForAnyName)
 {
     Ref<Material> material = NewObject<Material>(Shader::Find("UI/Default"));
+    EXPECT_TRUE(material->HasProperty("_MainTex"));
+    EXPECT_TRUE(material->HasProperty(Shader::PropertyToID("_Color")));
     EXPECT_FALSE(material->HasProperty("_Width"));
     EXPECT_EQ(material->GetFloat("_Width"), 0.0f);
     EXPECT_FALSE(material->mainTexture());
+
     material->SetFloat("_Width", 2.5f);
-    material->SetInt("_Mode", 3);
+    material->SetInt(Shader::PropertyToID("_Mode"), 3);
     material->color(Color::Red);
     material->SetVector("_Offset", Vector4(1, 2, 3, 4));
     Ref<Texture2D> texture = NewObject<Texture2D>(2, 2);
     material->mainTexture(texture);
-    EXPECT_TRUE(material->HasProperty("_Width"));
-    EXPECT_TRUE(material->HasProperty("_MainTex"));
-    EXPECT_EQ(material->GetFloat("_Width"), 2.5f);
+    EXPECT_FALSE(material->HasProperty("_Width")) << "a value does not declare a property";
+    EXPECT_EQ(material->GetFloat(Shader::PropertyToID("_Width")), 2.5f);
     EXPECT_EQ(material->GetInt("_Mode"), 3);
     EXPECT_TRUE(material->GetVector("_Color").Equals(Vector4(1, 0, 0, 1)));  // colours are vectors
     EXPECT_TRUE(material->GetColor("_Offset").Equals(Color(1, 2, 3, 4)));
-    EXPECT_EQ(material->mainTexture(), texture);
+    EXPECT_EQ(material->GetTexture(Shader::PropertyToID("_MainTex")), texture);
+
+    Ref<Material> shaderless = NewObject<Material>();
+    shaderless->SetFloat("_Width", 1.0f);
+    EXPECT_FALSE(shaderless->HasProperty("_Width"));
+    shaderless->shader(Shader::Find("UI/Distance Field"));
+    EXPECT_TRUE(shaderless->HasProperty("_FaceDilate"));
 }
 
 TEST_F(MaterialTest, ACopyTakesEverythingAndThenGoesItsOwnWay)
 {
-    Ref<Material> source = NewObject<Material>(Shader::Find("Text"));
+    Ref<Material> source = NewObject<Material>(Shader::Find("UI/Default"));
     source->Name("Hero");
     source->SetFloat("_Width", 1.0f);
     source->EnableKeyword("OUTLINE_ON");

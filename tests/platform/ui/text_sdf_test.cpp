@@ -25,7 +25,7 @@ protected:
 TEST_F(SdfTextTest, SharedMaterialIsTheGraphicMaterialAndTheSameOneIsANoOp)
 {
     EXPECT_EQ(text_->sharedMaterial(), Graphic::defaultGraphicMaterial());
-    Ref<Material> styled = NewObject<Material>(Shader::Find("Test/Distance Field"));
+    Ref<Material> styled = NewObject<Material>(Shader::Find("UI/Distance Field"));
 
     text_->sharedMaterial(styled);
     EXPECT_EQ(text_->sharedMaterial(), styled);

@@ -189,11 +189,11 @@ TEST_F(SdfTextExtendTest, SyncWritesTheStyleIntoPropertiesAndKeywords)
         SdfTextExtend::SyncMaterial(*material, face, c.outline, UnderlayParam());
         EXPECT_EQ(material->GetFloat("_OutlineWidth"), c.width) << c.outline.thickness;
         EXPECT_EQ(material->IsKeywordEnabled("OUTLINE_ON"), c.outline.showOutline);
-        EXPECT_EQ(material->HasProperty("_OutlineColor"), c.outline.showOutline);
+        EXPECT_EQ(material->GetColor("_OutlineColor").a, c.outline.showOutline ? 1.0f : 0.0f) << "written only when shown";
         EXPECT_TRUE(material->GetColor("_FaceColor").Equals({1.0f, 0.0f, 0.2f, 1.0f}));
         EXPECT_EQ(material->GetFloat("_FaceDilate"), 0.25f);
         EXPECT_EQ(material->GetFloat("_OutlineSoftness"), 0.75f);  // the face's softness
-        EXPECT_FALSE(material->HasProperty("_UnderlayColor"));
+        EXPECT_TRUE(material->GetColor("_UnderlayColor").Equals(Engine::Color(0, 0, 0, 0))) << "no underlay is written";
     }
 
     // Underlay keywords on one private material: Inner, then Normal, then None.
