@@ -139,17 +139,24 @@ protected:
         fade->finished.AddListener([&recorded] { ++recorded.finished; });
         return fade;
     }
+
+    // A running gradient fade from 0 to 1 over one second.
+    Ref<UIFadeBase> StartRise(const FadeKind& kind, Recorded& recorded)
+    {
+        Ref<UIFadeBase> fade = AddFade(kind, kind.name, recorded);
+        fade->from = 0;
+        fade->to = 1;
+        fade->duration = 1;
+        fade->StartFade(true);
+        return fade;
+    }
 };
 
 TEST_F(UIFadeTest, AGradientFadeShowsTheHandComputedAlphaEachFrame)
 {
     for (const FadeKind& kind : FadeKinds()) {
         Recorded recorded;
-        Ref<UIFadeBase> fade = AddFade(kind, kind.name, recorded);
-        fade->from = 0;
-        fade->to = 1;
-        fade->duration = 1;
-        fade->StartFade(true);
+        Ref<UIFadeBase> fade = StartRise(kind, recorded);
         EXPECT_EQ(recorded.started, 1) << kind.name;
         EXPECT_EQ(kind.alpha(*fade->Node()), 0.0f) << kind.name;
         for (float expected : {0.25f, 0.5f, 0.75f}) {
@@ -238,11 +245,7 @@ TEST_F(UIFadeTest, StopFinishAndRestartFromAnyState)
 {
     for (const FadeKind& kind : FadeKinds()) {
         Recorded recorded;
-        Ref<UIFadeBase> fade = AddFade(kind, kind.name, recorded);
-        fade->from = 0;
-        fade->to = 1;
-        fade->duration = 1;
-        fade->StartFade(true);
+        Ref<UIFadeBase> fade = StartRise(kind, recorded);
         player_.StepFrame(0.25f);
         fade->StopFade();
         EXPECT_FALSE(fade->Enabled());
