@@ -9,6 +9,7 @@
 #include "platform/engine/dispatch_guard.h"
 #include "platform/engine/lifecycle.h"
 #include "platform/engine/scene.h"
+#include "platform/engine/scratch_vector.h"
 #include "platform/engine/transform.h"
 
 namespace Engine {
@@ -116,8 +117,10 @@ int32_t SceneNode::SendMessage(std::string_view name, const MessageArgument& arg
 {
     Ref<SceneNode> keep(this);
     int32_t handled = 0;
-    const std::vector<Ref<Component>> components = components_;
-    for (const Ref<Component>& component : components) {
+    // A snapshot: handlers may add or destroy components, or send messages.
+    ScratchVector<Ref<Component>> components;
+    GetComponents(*components);
+    for (const Ref<Component>& component : *components) {
         if (component->node_ != this) continue;
         const MessageHandler* handler = FindMessageHandler(component->GetType(), name);
         if (!handler) continue;

@@ -8,6 +8,7 @@
 
 #include "platform/engine/host_messages.h"
 #include "recorder.h"
+#include "tests/support/allocation_counter/allocation_counter.h"
 
 namespace EngineTests {
 
@@ -34,6 +35,27 @@ private:
 // Inherits its base's handlers.
 class DerivedSink : public EventSink {
     ENGINE_TYPE(DerivedSink, "EngineTests.DerivedSink", EventSink)
+};
+
+// Counts the int messages it gets; at 0 it sends "OnCount" to its node
+// again from inside the handler.
+class CountingSink : public Engine::Component {
+    ENGINE_TYPE(CountingSink, "EngineTests.CountingSink", Engine::Component)
+
+public:
+    int64_t total = 0;
+
+private:
+    static void DeclareMessages(Engine::MessageTable<CountingSink>& messages)
+    {
+        messages.Add("OnCount", &CountingSink::OnCount);
+    }
+
+    void OnCount(int32_t value)
+    {
+        total += value;
+        if (value == 0) Node()->SendMessage("OnCount", int32_t{1});
+    }
 };
 
 namespace {
@@ -131,6 +153,25 @@ TEST_F(HostMessagesTest, NamedMessagesCheckTheArgumentAgainstTheHandler)
     }
     EXPECT_THAT(sink->received, ElementsAre("OnAction", "OnAction", "OnActionInt(7)", "OnActionString(hit)"));
     EXPECT_EQ(logs.Count(Engine::LogLevel::Error, "the argument does not fit"), 2);
+}
+
+TEST_F(HostMessagesTest, NamedMessagesToAWarmNodeAllocateNothingEvenWhenAHandlerSendsOneItself)
+{
+    Ref<SceneNode> node = SceneNode::Create("node");
+    for (int i = 0; i < 3; ++i) node->AddComponent<CountingSink>();
+    Recorder::AddTo(node, "no handler");
+    auto send = [&] {
+        for (int32_t value = 0; value < 10; ++value) EXPECT_EQ(node->SendMessage("OnCount", value), 3);
+    };
+    send();  // the scratch lists grow, to the nesting depth of 2
+
+    EXPECT_EQ(Testing::CountAllocations([&] {
+                  for (int i = 0; i < 100; ++i) send();
+              }),
+              0);
+    // Each sink: 0 + 1 + ... + 9, and 1 from each of the three sinks' nested
+    // sends, per round.
+    EXPECT_EQ(node->GetComponent<CountingSink>()->total, 101 * (45 + 3));
 }
 
 }  // namespace
