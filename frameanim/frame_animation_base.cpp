@@ -4,6 +4,7 @@
 
 #include "platform/core/delegate.h"
 #include "platform/engine/time.h"
+#include "platform/math/mathf.h"
 
 namespace SpineToFrameAnimation {
 
@@ -43,6 +44,19 @@ bool FrameAnimationBase::IsFrameRegistered(int32_t frame) const
 float FrameAnimationBase::FrameTime() const
 {
     return (_unScaleTime ? Engine::Time::UnscaledDeltaTime() : Engine::Time::DeltaTime()) * _speed;
+}
+
+int32_t FrameAnimationBase::FrameSteps(float clock, float secondsPerFrame)
+{
+    if (!(secondsPerFrame > 0.0f) || secondsPerFrame == Engine::Mathf::Infinity) return 0;
+    return Engine::Mathf::FloorToInt(clock / secondsPerFrame);
+}
+
+int64_t FrameAnimationBase::AdvanceFrame(int32_t frame, int32_t steps, int32_t frameCount, bool looping)
+{
+    int64_t target = static_cast<int64_t>(frame) + steps;
+    if (looping) return target % frameCount;
+    return std::clamp<int64_t>(target, 0, frameCount - 1);
 }
 
 void FrameAnimationBase::RaiseEvents(int32_t frameIndex, float oldClock, float newClock, bool complete,

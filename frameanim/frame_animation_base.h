@@ -49,6 +49,16 @@ protected:
     // This update's frame time: scaled (or unscaled) delta times speed.
     float FrameTime() const;
 
+    // floor(clock / secondsPerFrame) as int32 (an infinite quotient gives
+    // INT32_MIN, NaN gives 0). Seconds per frame that are not finite and
+    // above 0 come from a broken asset: 0 steps, the player stands still.
+    static int32_t FrameSteps(float clock, float secondsPerFrame);
+
+    // The frame `steps` after `frame` in an action of frameCount (> 0)
+    // frames, in 64 bits: wrapped when looping (the remainder keeps the sign
+    // of the sum), else clamped to [0, frameCount - 1].
+    static int64_t AdvanceFrame(int32_t frame, int32_t steps, int32_t frameCount, bool looping);
+
     // One update's events, in order: Frame (frameIndex registered) with
     // `newClock`; Time for each registered t with oldClock <= t <= newClock,
     // scanning up to the first t above newClock; Complete (when `complete`)

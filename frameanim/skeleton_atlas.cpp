@@ -1,0 +1,118 @@
+#include "frameanim/skeleton_atlas.h"
+
+#include <fmt/format.h>
+
+#include <stdexcept>
+
+#include "frameanim/bake_fields.h"
+#include "platform/core/log.h"
+#include "platform/engine/test_reset.h"
+#include "platform/resources/resources.h"
+
+namespace SpineToFrameAnimation {
+
+namespace {
+
+// A data asset's texture, or the mark that its data was refused (logged once).
+struct DataTextureEntry {
+    Engine::Ref<Engine::Texture2D> texture;
+    bool refused = false;
+};
+
+std::unordered_map<int32_t, DataTextureEntry>& DataTextures()
+{
+    static auto* textures = new std::unordered_map<int32_t, DataTextureEntry>();  // never destroyed
+    return *textures;
+}
+
+[[maybe_unused]] const bool resetRegistered =
+    (Engine::RegisterTestReset("SpineToFrameAnimation.DataTextures", &SkeletonAtlasInfo::ForgetDataTextures), true);
+
+}  // namespace
+
+void SkeletonFrame::Serialize(Engine::Archive& archive)
+{
+    Engine::Field(archive, "atlasIndex", atlasIndex);
+    Engine::Field(archive, "spriteIndex", spriteIndex);
+}
+
+int32_t SkeletonAnimation::frameCount()
+{
+    if (_frameCount == -1) _frameCount = static_cast<int32_t>(frames.size());
+    return _frameCount;
+}
+
+const SkeletonFrame& SkeletonAnimation::operator[](int32_t i) const
+{
+    if (i < 0 || static_cast<size_t>(i) >= frames.size()) throw std::out_of_range("frame index out of range");
+    return frames[static_cast<size_t>(i)];
+}
+
+void SkeletonAnimation::Serialize(Engine::Archive& archive)
+{
+    Engine::Field(archive, "name", name);
+    Engine::Field(archive, "fps", fps);
+    Engine::Field(archive, "frames", frames);
+}
+
+Engine::Ref<Engine::Texture2D> SkeletonAtlasInfo::dataTexture() const
+{
+    if (!atlas) return {};
+    DataTextureEntry& entry = DataTextures()[atlas->InstanceID()];
+    if (entry.texture || entry.refused) return entry.texture;
+
+    const size_t length = atlas->Bytes().size();
+    const int64_t expected = static_cast<int64_t>(size.x) * static_cast<int64_t>(size.y) * 16;
+    if (size.x <= 0 || size.y <= 0 || static_cast<uint64_t>(expected) != length) {
+        Engine::Log::Error(fmt::format("frame-info data {}: {} bytes do not hold {} x {} pixels of 16 bytes",
+                                       atlas->Name(), length, size.x, size.y));
+        entry.refused = true;
+        return {};
+    }
+    auto texture = Engine::NewObject<Engine::Texture2D>(size.x, size.y, Engine::TextureFormat::RGBAFloat);
+    texture->Name(atlas->Name());
+    texture->filterMode(Engine::FilterMode::Point);
+    texture->LoadRawTextureData(atlas->Bytes().data(), length);
+    texture->Apply(false);
+    entry.texture = texture;
+    return texture;
+}
+
+Engine::Vector4 SkeletonAtlasInfo::operator[](int64_t r)
+{
+    auto cached = _cachedColors.find(r);
+    if (cached != _cachedColors.end()) return cached->second;
+    Engine::Vector4 record = ReadRecord(r);
+    _cachedColors.emplace(r, record);
+    return record;
+}
+
+Engine::Vector4 SkeletonAtlasInfo::ReadRecord(int64_t r) const
+{
+    Engine::Ref<Engine::Texture2D> data = dataTexture();
+    if (!data || atlasPixel <= 0 || r < 0) return {};
+    const int64_t width = data->width();
+    const int64_t pixels = width * data->height();
+    // Compared before multiplying, so r x atlasPixel cannot overflow.
+    if (r > (pixels - 1) / atlasPixel) return {};
+    const int64_t p = r * atlasPixel;
+    Engine::Color pixel = data->GetPixel(static_cast<int32_t>(p % width), static_cast<int32_t>(p / width));
+    return {pixel.r, pixel.g, pixel.b, pixel.a};
+}
+
+void SkeletonAtlasInfo::Serialize(Engine::Archive& archive)
+{
+    std::string atlasPath = atlas ? atlas->Name() : std::string();
+    Engine::Field(archive, "atlas", atlasPath);
+    if (archive.IsReading()) atlas = atlasPath.empty() ? Engine::Ref<Engine::TextAsset>() : Engine::Resources::LoadText(atlasPath);
+    PairField(archive, "size", size);
+    std::string shaderName = shader ? shader->Name() : std::string();
+    Engine::Field(archive, "shader", shaderName);
+    if (archive.IsReading()) shader = Engine::Shader::Find(shaderName);
+    Engine::Field(archive, "atlasPixel", atlasPixel);
+    Engine::Field(archive, "shaderKeyword", shaderKeyword);
+}
+
+void SkeletonAtlasInfo::ForgetDataTextures() { DataTextures().clear(); }
+
+}  // namespace SpineToFrameAnimation
