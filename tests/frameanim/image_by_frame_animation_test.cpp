@@ -320,11 +320,16 @@ TEST_F(UiPlayer, NoActionsOrNoAtlasesMeanNoPlayAndNoDrive)
 TEST_F(UiPlayer, SteadyPlayAllocatesNothingOnceEveryQuadIsCached)
 {
     auto player = Make({Action("run", 0.1f, 10)});
+    int events = 0;
+    player->OnEvent([&events](EventType, int32_t, float) { ++events; });
+    player->RegEvent(3);
     Start();
-    Player().StepFrames(30, 0.1f);  // every frame shown once
+    Player().StepFrames(100, 0.1f);  // every frame shown, buffers grown
+    events = 0;
     Testing::AllocationCountScope scope;
     Player().StepFrames(100, 0.1f);
     EXPECT_EQ(scope.Count(), 0);
+    EXPECT_EQ(events, 20);  // frame 3 and the last frame, once per lap
 }
 
 }  // namespace
