@@ -22,10 +22,13 @@ public:
     bool accept = true;
     bool throws = false;
     int calls = 0;
+    // Runs inside the filter's call (game code the filter reaches).
+    std::function<void()> onCall;
 
     bool IsRaycastLocationValid(const Vector2& /*screenPoint*/, const Ref<Camera>& /*eventCamera*/) override
     {
         ++calls;
+        if (onCall) onCall();
         if (throws) throw std::runtime_error("filter failed");
         return accept;
     }
@@ -113,6 +116,26 @@ TEST_F(RaycastTest, AThrowingFilterIsLoggedAndRefuses)
     LogCapture capture;
     EXPECT_TRUE(HitsAt(150, 120).empty());
     EXPECT_EQ(capture.Count(LogLevel::Error, "filter failed"), 1);
+}
+
+TEST_F(RaycastTest, AFilterMayRaycastAgainWhileTheOuterRaycastGoesOn)
+{
+    for (int i = 0; i < 20; ++i) AddTarget(canvasNode_, "Under" + std::to_string(i), 100, 100, 200, 100);
+    Ref<PlainGraphic> asking = AddTarget(canvasNode_, "Asking", 100, 100, 200, 100);
+    for (int i = 0; i < 20; ++i) AddTarget(canvasNode_, "Over" + std::to_string(i), 100, 100, 200, 100);
+    AddTarget(canvasNode_, "Elsewhere", 500, 400, 50, 50);
+    std::vector<std::string> inner;
+    Ref<TestFilter> filter = asking->Node()->AddComponent<TestFilter>();
+    filter->onCall = [&] {
+        if (filter->calls == 1) inner = HitsAt(510, 410);
+    };
+
+    const std::vector<std::string> outer = HitsAt(150, 120);
+    EXPECT_EQ(inner, std::vector<std::string>{"Elsewhere"});
+    ASSERT_EQ(outer.size(), 41u);
+    EXPECT_EQ(outer.front(), "Over19");
+    EXPECT_EQ(outer[20], "Asking");
+    EXPECT_EQ(outer.back(), "Under0");
 }
 
 TEST_F(RaycastTest, FiltersAreAskedOnlyForGraphicsUnderThePoint)
