@@ -1,13 +1,18 @@
 // Frame-animation players stepped every frame, each changing its frame in
-// every update: 1,000 UI graphic players (quads cached after the first lap)
-// beside the 1,000-image baseline of the UI benchmarks. Reports players per
-// second and heap allocations per steady frame.
+// every update, with their baselines in the same program:
+//   - 10,000 grid-atlas players beside 10,000 bare components that write the
+//     same four channel-3 coordinates into their own quad each update;
+//   - 1,000 UI graphic players (quads cached after the first lap) beside the
+//     1,000-image baseline of the UI benchmarks.
+// Reports players per second and heap allocations per steady frame.
 
 #include <string>
 #include <vector>
 
 #include "bench/ui_bench.h"
+#include "frameanim/frame_animation_by_shader_and_atlas_action.h"
 #include "frameanim/image_by_frame_animation.h"
+#include "platform/engine/scene_node.h"
 #include "tests/frameanim/frame_info_data.h"
 
 namespace {
@@ -17,6 +22,65 @@ using SpineToFrameAnimation::UI::ImageByFrameAnimation;
 constexpr int kFrames = 10;
 // Seconds per frame: about four frames per 1/60 s update, never a whole lap.
 constexpr float kSecondsPerFrame = 0.004f;
+
+constexpr int kWorldPlayers = 10000;
+
+// The least a per-frame quad update can do: a component writing one cell
+// rectangle into channel 3 of its own quad in each update.
+class BareQuadWriter : public Engine::Component {
+    ENGINE_TYPE(BareQuadWriter, "Bench.BareQuadWriter", Engine::Component)
+
+public:
+    BareQuadWriter() = default;
+    Engine::Ref<Engine::Mesh> mesh;
+    std::vector<Engine::Vector4> cells = std::vector<Engine::Vector4>(4);
+    int32_t frame = 0;
+
+protected:
+    void OnUpdate() override
+    {
+        frame = (frame + 1) % kFrames;
+        std::fill(cells.begin(), cells.end(), Engine::Vector4(0.25f * float(frame % 4), 0.5f * float(frame / 4), 0.25f, 0.5f));
+        mesh->SetUVs(3, cells);
+        mesh->RecalculateBounds();
+    }
+};
+
+void BareQuadWrites(benchmark::State& state)
+{
+    Engine::TestPlayer player;
+    for (int i = 0; i < kWorldPlayers; ++i) {
+        Engine::Ref<BareQuadWriter> writer = Engine::SceneNode::Create("Writer")->AddComponent<BareQuadWriter>();
+        writer->mesh = Engine::NewObject<Engine::Mesh>();
+        writer->mesh->SetVertices(std::vector<Engine::Vector3>(4));
+        writer->frame = i % kFrames;
+    }
+    UiBench::RunSteadyFrames(state, kWorldPlayers, [&] { player.StepFrame(); });
+}
+
+void GridPlayersChangingFrames(benchmark::State& state)
+{
+    Engine::TestPlayer player;
+    Engine::Ref<SpineToFrameAnimation::AnimationInfo> action = Engine::NewObject<SpineToFrameAnimation::AnimationInfo>();
+    action->Name("run");
+    action->frameCount = kFrames;
+    action->rate = kSecondsPerFrame;
+    action->frameSize = {128, 128};
+    action->texSize = {512, 384};
+    action->mat = Engine::NewObject<Engine::Material>();
+    for (int i = 0; i < kWorldPlayers; ++i) {
+        Engine::Ref<Engine::SceneNode> node = Engine::SceneNode::Create("Grid");
+        node->SetActive(false);
+        node->AddComponent<Engine::MeshFilter>();
+        node->AddComponent<Engine::MeshRenderer>();
+        auto grid = node->AddComponent<SpineToFrameAnimation::FrameAnimationByShaderAndAtlasAction>();
+        grid->animations.push_back(action);
+        grid->speed(1.0f + float(i % 7) * 0.01f);
+        node->SetActive(true);
+    }
+    for (int lap = 0; lap < 30; ++lap) player.StepFrame();  // every cell rectangle cached
+    UiBench::RunSteadyFrames(state, kWorldPlayers, [&] { player.StepFrame(); });
+}
 
 void UiPlayersChangingFrames(benchmark::State& state)
 {
@@ -43,5 +107,7 @@ void UiPlayersChangingFrames(benchmark::State& state)
 
 }  // namespace
 
+BENCHMARK(BareQuadWrites)->Unit(benchmark::kMillisecond);
+BENCHMARK(GridPlayersChangingFrames)->Unit(benchmark::kMillisecond);
 BENCHMARK(UiBench::RebuildMixedImages)->Unit(benchmark::kMillisecond);
 BENCHMARK(UiPlayersChangingFrames)->Unit(benchmark::kMillisecond);
