@@ -141,7 +141,10 @@ TEST_F(UdpSocketTest, ConnectsAndCarriesMessagesBothWays)
     MakeSocket(false);
     socket->SetMaxReceiveOneStep(UdpSocket::DEFAULT_MAX_RECEIVE);
     ConnectTo(server);
-    EXPECT_EQ(socket->state(), EState::Connecting);
+    // The loopback handshake may already be done on the receive thread;
+    // onConnected still waits for the main thread.
+    EXPECT_TRUE(socket->state() == EState::Connecting || socket->state() == EState::Connected);
+    EXPECT_EQ(connected, 0);
     ASSERT_TRUE(PumpUntil([&] { return connected == 1; }));
     EXPECT_EQ(socket->state(), EState::Connected);
     const std::string endpoint = server.Address();
