@@ -8,12 +8,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "common/image_ex.h"
+#include "platform/engine/frame_loop.h"
 #include "platform/engine/scene_node.h"
 #include "platform/engine/screen.h"
 #include "platform/engine/testing/test_player.h"
@@ -67,6 +69,57 @@ void RunSteadyFrames(benchmark::State& state, int64_t itemsPerFrame, Frame&& fra
     state.SetItemsProcessed(frames * itemsPerFrame);
     state.counters["allocs_per_frame"] =
         benchmark::Counter(frames > 0 ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0);
+}
+
+using BenchClock = std::chrono::steady_clock;
+
+inline double SecondsBetween(BenchClock::time_point from, BenchClock::time_point to)
+{
+    return std::chrono::duration<double>(to - from).count();
+}
+
+// The time at which the frame loop last reached a hook phase, while alive.
+class PhaseStamp {
+public:
+    explicit PhaseStamp(Engine::FramePhase phase)
+        : token_(Engine::FrameLoop::AddFrameHook(phase, [this] { at_ = BenchClock::now(); }))
+    {
+    }
+    ~PhaseStamp() { Engine::FrameLoop::RemoveFrameHook(token_); }
+    PhaseStamp(const PhaseStamp&) = delete;
+    PhaseStamp& operator=(const PhaseStamp&) = delete;
+
+    BenchClock::time_point at() const { return at_; }
+
+private:
+    BenchClock::time_point at_;
+    Engine::FrameHookToken token_;
+};
+
+// For benchmarks registered with UseManualTime() that time one part of each
+// frame: like RunSteadyFrames, but `frame` returns the seconds of its timed
+// part, which become the iteration's time; frame_ms reports the whole call.
+template <typename Frame>
+void RunTimedFrames(benchmark::State& state, int64_t itemsPerFrame, Frame&& frame)
+{
+    for (int i = 0; i < 3; ++i) frame();
+    int64_t frames = 0;
+    int64_t allocations = 0;
+    double frameSeconds = 0.0;
+    {
+        Testing::AllocationCountScope counting;
+        for (auto _ : state) {
+            const BenchClock::time_point start = BenchClock::now();
+            state.SetIterationTime(frame());
+            frameSeconds += SecondsBetween(start, BenchClock::now());
+            ++frames;
+        }
+        allocations = counting.Count();
+    }
+    const double count = frames > 0 ? static_cast<double>(frames) : 1.0;
+    state.SetItemsProcessed(frames * itemsPerFrame);
+    state.counters["frame_ms"] = benchmark::Counter(frameSeconds * 1000.0 / count);
+    state.counters["allocs_per_frame"] = benchmark::Counter(static_cast<double>(allocations) / count);
 }
 
 // The baseline: 1,000 reworked images of mixed modes (filled radial and
