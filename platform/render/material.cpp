@@ -15,6 +15,8 @@ Material::Material(const Ref<Material>& source)
     shader_ = source->shader_;
     CopyPropertiesFromMaterial(*source);
     keywords_ = source->keywords_;
+    tags_ = source->tags_;
+    disabledPasses_ = source->disabledPasses_;
 }
 
 int32_t Material::MainTextureID()
@@ -49,6 +51,41 @@ void Material::DisableKeyword(std::string_view keyword)
 bool Material::IsKeywordEnabled(std::string_view keyword) const
 {
     return std::find(keywords_.begin(), keywords_.end(), keyword) != keywords_.end();
+}
+
+void Material::shaderKeywords(const std::vector<std::string>& keywords)
+{
+    keywords_.clear();
+    for (const std::string& keyword : keywords) EnableKeyword(keyword);
+}
+
+void Material::SetOverrideTag(std::string_view tag, std::string_view value)
+{
+    auto found = std::find_if(tags_.begin(), tags_.end(), [&](const auto& entry) { return entry.first == tag; });
+    if (value.empty()) {
+        if (found != tags_.end()) tags_.erase(found);
+    } else if (found != tags_.end()) {
+        found->second = value;
+    } else {
+        tags_.emplace_back(tag, value);
+    }
+}
+
+std::string Material::GetTag(std::string_view tag, bool /*searchFallbacks*/, std::string_view defaultValue) const
+{
+    auto found = std::find_if(tags_.begin(), tags_.end(), [&](const auto& entry) { return entry.first == tag; });
+    return std::string(found != tags_.end() ? std::string_view(found->second) : defaultValue);
+}
+
+void Material::SetShaderPassEnabled(std::string_view passName, bool enabled)
+{
+    std::erase_if(disabledPasses_, [&](const std::string& pass) { return pass == passName; });
+    if (!enabled) disabledPasses_.emplace_back(passName);
+}
+
+bool Material::GetShaderPassEnabled(std::string_view passName) const
+{
+    return std::find(disabledPasses_.begin(), disabledPasses_.end(), passName) == disabledPasses_.end();
 }
 
 }  // namespace Engine

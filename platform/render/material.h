@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/object.h"
@@ -35,7 +36,8 @@ public:
     // A material without a shader.
     Material() = default;
     explicit Material(Ref<Shader> shader);
-    // A copy of source: its name, shader, properties and keywords. Throws
+    // A copy of source: its name, shader, properties, keywords, tags and
+    // pass switches. Throws
     // ArgumentNullException when source is none.
     explicit Material(const Ref<Material>& source);
 
@@ -82,6 +84,19 @@ public:
     bool IsKeywordEnabled(std::string_view keyword) const;
     // The enabled keywords, in the order they were enabled.
     const std::vector<std::string>& shaderKeywords() const { return keywords_; }
+    // Enables exactly these keywords, in this order (a repeat counts once).
+    void shaderKeywords(const std::vector<std::string>& keywords);
+
+    // Tags: a headless shader declares none, so GetTag gives the material's
+    // override when one is set and defaultValue otherwise (searchFallbacks,
+    // which would also search fallback shaders, changes nothing). Setting
+    // the empty value removes the override.
+    void SetOverrideTag(std::string_view tag, std::string_view value);
+    std::string GetTag(std::string_view tag, bool searchFallbacks, std::string_view defaultValue = {}) const;
+
+    // Passes are enabled until disabled; names are compared exactly.
+    void SetShaderPassEnabled(std::string_view passName, bool enabled);
+    bool GetShaderPassEnabled(std::string_view passName) const;
 
     static constexpr std::string_view kMainTexture = "_MainTex";
     static constexpr std::string_view kColor = "_Color";
@@ -93,6 +108,8 @@ private:
     Ref<Shader> shader_;
     MaterialPropertyBlock values_;
     std::vector<std::string> keywords_;
+    std::vector<std::pair<std::string, std::string>> tags_;
+    std::vector<std::string> disabledPasses_;
 };
 
 }  // namespace Engine

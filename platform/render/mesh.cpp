@@ -30,6 +30,8 @@ void Mesh::Clear()
     normals_.clear();
     tangents_.clear();
     colors_.clear();
+    floatColors_.clear();
+    otherColorFormStale_ = false;
     for (std::vector<Vector4>& channel : uvs_) channel.clear();
     for (std::vector<int32_t>& list : triangles_) list.clear();
     bounds_ = Bounds();
@@ -41,6 +43,9 @@ void Mesh::CopyFrom(const Mesh& source)
     normals_.assign(source.normals_.begin(), source.normals_.end());
     tangents_.assign(source.tangents_.begin(), source.tangents_.end());
     colors_.assign(source.colors_.begin(), source.colors_.end());
+    floatColors_.assign(source.floatColors_.begin(), source.floatColors_.end());
+    floatColorsCurrent_ = source.floatColorsCurrent_;
+    otherColorFormStale_ = source.otherColorFormStale_;
     for (size_t channel = 0; channel < uvs_.size(); ++channel) {
         uvs_[channel].assign(source.uvs_[channel].begin(), source.uvs_[channel].end());
     }
@@ -65,6 +70,7 @@ void Mesh::SetVertices(const std::vector<Vector3>& vertices)
     dropIfStale(normals_);
     dropIfStale(tangents_);
     dropIfStale(colors_);
+    dropIfStale(floatColors_);
     for (std::vector<Vector4>& channel : uvs_) dropIfStale(channel);
     auto outside = [count](int32_t index) { return static_cast<size_t>(index) >= count; };
     for (std::vector<int32_t>& list : triangles_) {
@@ -73,19 +79,50 @@ void Mesh::SetVertices(const std::vector<Vector3>& vertices)
 }
 
 template <class T>
-void Mesh::SetChannel(std::vector<T>& channel, const std::vector<T>& values, const char* channelName)
+bool Mesh::SetChannel(std::vector<T>& channel, const std::vector<T>& values, const char* channelName)
 {
     if (!values.empty() && values.size() != vertices_.size()) {
         Log::Error(fmt::format("Mesh \"{}\": {} {} for {} vertices; the channel is left as it was", Name(),
                                values.size(), channelName, vertices_.size()));
-        return;
+        return false;
     }
     channel.assign(values.begin(), values.end());
+    return true;
 }
 
 void Mesh::SetNormals(const std::vector<Vector3>& normals) { SetChannel(normals_, normals, "normals"); }
 void Mesh::SetTangents(const std::vector<Vector4>& tangents) { SetChannel(tangents_, tangents, "tangents"); }
-void Mesh::SetColors(const std::vector<Color32>& colors) { SetChannel(colors_, colors, "colours"); }
+template <class Form>
+bool Mesh::SetColorForm(std::vector<Form>& channel, const std::vector<Form>& colors, bool isFloat)
+{
+    if (!SetChannel(channel, colors, "colours")) return false;
+    floatColorsCurrent_ = isFloat;
+    otherColorFormStale_ = true;
+    return true;
+}
+
+void Mesh::SetColors(const std::vector<Color32>& colors) { SetColorForm(colors_, colors, false); }
+void Mesh::SetColors(const std::vector<Color>& colors) { SetColorForm(floatColors_, colors, true); }
+
+const std::vector<Color32>& Mesh::colors32() const
+{
+    if (floatColorsCurrent_ && otherColorFormStale_) {
+        colors_.resize(floatColors_.size());
+        for (size_t i = 0; i < floatColors_.size(); ++i) colors_[i] = Color32(floatColors_[i]);
+        otherColorFormStale_ = false;
+    }
+    return colors_;
+}
+
+const std::vector<Color>& Mesh::colors() const
+{
+    if (!floatColorsCurrent_ && otherColorFormStale_) {
+        floatColors_.resize(colors_.size());
+        for (size_t i = 0; i < colors_.size(); ++i) floatColors_[i] = Color(colors_[i]);
+        otherColorFormStale_ = false;
+    }
+    return floatColors_;
+}
 
 const std::vector<Vector4>& Mesh::GetUVs(int32_t channel) const
 {
@@ -147,6 +184,29 @@ void Mesh::RecalculateBounds()
     }
     bounds_ = Bounds(vertices_.front(), Vector3::Zero);
     for (const Vector3& vertex : vertices_) bounds_.Encapsulate(vertex);
+}
+
+void Mesh::RecalculateNormals()
+{
+    normals_.assign(vertices_.size(), Vector3::Zero);
+    for (int32_t subMesh = 0; subMesh < subMeshCount_; ++subMesh) {
+        const std::vector<int32_t>& list = triangles_[static_cast<size_t>(subMesh)];
+        for (size_t i = 0; i + 2 < list.size(); i += 3) {
+            const auto a = static_cast<size_t>(list[i]);
+            const auto b = static_cast<size_t>(list[i + 1]);
+            const auto c = static_cast<size_t>(list[i + 2]);
+            // Twice the area, facing the side from which a, b, c run clockwise.
+            const Vector3 face = Vector3::Cross(vertices_[b] - vertices_[a], vertices_[c] - vertices_[a]);
+            normals_[a] += face;
+            normals_[b] += face;
+            normals_[c] += face;
+        }
+    }
+    // Not Vector3::Normalize, whose cut-off would zero the normals of small triangles.
+    for (Vector3& normal : normals_) {
+        const float length = normal.magnitude();
+        normal = length > 0.0f ? normal / length : Vector3::Zero;
+    }
 }
 
 void Mesh::UploadMeshData(bool markNoLongerReadable)

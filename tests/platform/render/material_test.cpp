@@ -72,5 +72,45 @@ TEST_F(MaterialTest, KeywordsAreASetInEnableOrder)
     EXPECT_EQ(material->shaderKeywords(), (std::vector<std::string>{"A"}));
 }
 
+TEST_F(MaterialTest, AKeywordListReplacesTheEnabledKeywords)
+{
+    Ref<Material> material = NewObject<Material>();
+    material->EnableKeyword("OLD");
+    material->shaderKeywords({"OUTLINE_ON", "UNDERLAY_ON", "OUTLINE_ON"});
+    EXPECT_EQ(material->shaderKeywords(), (std::vector<std::string>{"OUTLINE_ON", "UNDERLAY_ON"}));
+    EXPECT_FALSE(material->IsKeywordEnabled("OLD"));
+    material->shaderKeywords({});
+    EXPECT_TRUE(material->shaderKeywords().empty());
+}
+
+TEST_F(MaterialTest, OverrideTagsAndPassSwitchesAreKeptAndCopied)
+{
+    Ref<Material> material = NewObject<Material>(Shader::Find("FrameAnimation/Atlas Skeleton"));
+    EXPECT_EQ(material->GetTag("RenderType", false), "");
+    EXPECT_EQ(material->GetTag("RenderType", true, "Opaque"), "Opaque");
+    EXPECT_TRUE(material->GetShaderPassEnabled("DepthOnly"));
+
+    material->SetOverrideTag("RenderType", "Transparent");
+    material->SetOverrideTag("Queue", "Overlay");
+    material->SetOverrideTag("RenderType", "TransparentCutout");
+    material->SetShaderPassEnabled("DepthOnly", false);
+    material->SetShaderPassEnabled("ShadowCaster", false);
+    material->SetShaderPassEnabled("ShadowCaster", true);
+    EXPECT_EQ(material->GetTag("RenderType", false, "Opaque"), "TransparentCutout");
+    EXPECT_EQ(material->GetTag("Queue", true), "Overlay");
+    EXPECT_FALSE(material->GetShaderPassEnabled("DepthOnly"));
+    EXPECT_TRUE(material->GetShaderPassEnabled("depthonly")) << "pass names are compared exactly";
+    EXPECT_TRUE(material->GetShaderPassEnabled("ShadowCaster"));
+
+    Ref<Material> copy = NewObject<Material>(material);
+    material->SetOverrideTag("Queue", "");  // removes the override
+    material->SetShaderPassEnabled("DepthOnly", true);
+    EXPECT_EQ(material->GetTag("Queue", false, "Geometry"), "Geometry");
+    EXPECT_TRUE(material->GetShaderPassEnabled("DepthOnly"));
+    EXPECT_EQ(copy->GetTag("Queue", false), "Overlay");
+    EXPECT_EQ(copy->GetTag("RenderType", false), "TransparentCutout");
+    EXPECT_FALSE(copy->GetShaderPassEnabled("DepthOnly"));
+}
+
 }  // namespace
 }  // namespace Engine

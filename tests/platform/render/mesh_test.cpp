@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "platform/core/log.h"
 #include "platform/engine/testing/test_player.h"
 
@@ -86,6 +89,73 @@ TEST_F(MeshTest, ACopyTakesEveryChannelAndListAndIsIndependent)
     EXPECT_FALSE(copy->isReadable());
     source->Clear();
     EXPECT_EQ(copy->vertexCount(), 4);
+}
+
+TEST_F(MeshTest, ColoursKeepTheFormSetLastAndConvertOnRead)
+{
+    Ref<Mesh> mesh = Quad();
+    // Floats to bytes: clamp, times 255, ties to even (0.5 x 255 = 127.5 -> 128; 2.5 / 255 x 255 -> 2).
+    const std::vector<Color> floats = {{0.5f, 2.5f / 255.0f, -1.0f, 2.0f},
+                                       {1.0f, 0.0f, 3.5f / 255.0f, 0.25f},
+                                       {0, 0, 0, 0},
+                                       {std::numeric_limits<float>::quiet_NaN(), 1, 1, 1}};
+    mesh->SetColors(floats);
+    ASSERT_EQ(mesh->colors().size(), 4u);
+    EXPECT_EQ(mesh->colors()[0].g, 2.5f / 255.0f) << "the float form is kept exactly";
+    const std::vector<Color32> bytes = mesh->colors32();
+    ASSERT_EQ(bytes.size(), 4u);
+    EXPECT_EQ(bytes[0], Color32(128, 2, 0, 255));
+    EXPECT_EQ(bytes[1], Color32(255, 0, 4, 64));
+    EXPECT_EQ(bytes[3], Color32(0, 255, 255, 255));
+
+    mesh->SetColors(std::vector<Color32>(4, Color32(51, 0, 255, 102)));
+    EXPECT_TRUE(mesh->colors()[2].Equals(Color(0.2f, 0.0f, 1.0f, 0.4f))) << "bytes read as floats divide by 255";
+    EXPECT_EQ(mesh->colors32()[2], Color32(51, 0, 255, 102));
+
+    mesh->SetColors(std::vector<Color>(3));  // wrong length: refused, the bytes stay current
+    EXPECT_EQ(mesh->colors32()[0], Color32(51, 0, 255, 102));
+    EXPECT_EQ(log_.Count(LogLevel::Error), 1);
+
+    Ref<Mesh> copy = NewObject<Mesh>();
+    mesh->SetColors(std::vector<Color>(4, Color(1, 0, 0, 1)));
+    copy->CopyFrom(*mesh);
+    EXPECT_EQ(copy->colors32()[1], Color32(255, 0, 0, 255));
+    mesh->SetVertices({{0, 0, 0}});
+    EXPECT_TRUE(mesh->colors().empty());
+    EXPECT_TRUE(mesh->colors32().empty());
+}
+
+TEST_F(MeshTest, RecalculatedNormalsAverageTheAreaWeightedFaces)
+{
+    // The frame quad: bottom-left, bottom-right, top-left, top-right, wound to face -z.
+    Ref<Mesh> quad = NewObject<Mesh>();
+    quad->SetVertices({{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {-0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}});
+    quad->SetTriangles({0, 2, 1, 2, 3, 1}, 0);
+    quad->RecalculateNormals();
+    ASSERT_EQ(quad->normals().size(), 4u);
+    for (const Vector3& normal : quad->normals()) EXPECT_TRUE(normal.Equals(Vector3(0, 0, -1)));
+
+    // Two faces over two sub-meshes meeting at vertex 0: (0, 1, 0) with twice-area 1 and
+    // (1, 0, 0) with twice-area 2. Vertices 1 and 4 share a position but not an index.
+    // A degenerate triangle's vertices and an unused vertex get zero.
+    Ref<Mesh> corner = NewObject<Mesh>();
+    corner->SetVertices({{0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {0, 2, 0}, {0, 0, 1}, {7, 7, 7}, {8, 8, 8}, {9, 9, 9}});
+    corner->subMeshCount(2);
+    corner->SetTriangles({0, 1, 2}, 0);
+    corner->SetTriangles({0, 3, 4, 5, 5, 6}, 1);
+    corner->RecalculateNormals();
+    const std::vector<Vector3>& n = corner->normals();
+    EXPECT_TRUE(n[0] == Vector3(2, 1, 0) / std::sqrt(5.0f));
+    EXPECT_TRUE(n[1] == Vector3(0, 1, 0));
+    EXPECT_TRUE(n[4] == Vector3(1, 0, 0));
+    for (size_t unused : {5u, 6u, 7u}) EXPECT_TRUE(n[unused].Equals(Vector3::Zero)) << unused;
+
+    // Tiny triangles keep their normals.
+    Ref<Mesh> tiny = NewObject<Mesh>();
+    tiny->SetVertices({{0, 0, 0}, {0, 1e-4f, 0}, {1e-4f, 0, 0}});
+    tiny->SetTriangles({0, 1, 2}, 0);
+    tiny->RecalculateNormals();
+    EXPECT_TRUE(tiny->normals()[0] == Vector3(0, 0, -1));
 }
 
 }  // namespace
