@@ -1,12 +1,12 @@
 #pragma once
 // Named messages: a per-type table of handlers reachable by a method name,
 // used for host messages (the host sends a text to a named node) and for
-// animation events (an int, a text or nothing). There is no reflection: a
+// animation events (an int, a float, a text or nothing). There is no reflection: a
 // class lists its handlers in `static void DeclareMessages(MessageTable<T>&)`
 // (see type.h), and a type answers the messages of its base types too.
 //
 // A handler taking nothing accepts any argument and ignores it; a handler
-// taking an int32 or a text needs an argument of that kind.
+// taking an int32, a float or a text needs an argument of that kind.
 //
 // Threading: tables are filled by static initialisers; dispatch runs on the
 // main thread.
@@ -22,10 +22,10 @@ namespace Engine {
 class Object;
 class Type;
 
-enum class MessageParameter : int32_t { None = 0, Int32 = 1, Text = 2 };
+enum class MessageParameter : int32_t { None = 0, Int32 = 1, Text = 2, Float = 3 };
 
-// No argument, an int32 or a text.
-using MessageArgument = std::variant<std::monostate, int32_t, std::string>;
+// No argument, an int32, a text or a float.
+using MessageArgument = std::variant<std::monostate, int32_t, std::string, float>;
 
 struct MessageHandler {
     MessageParameter parameter = MessageParameter::None;
@@ -51,6 +51,12 @@ public:
     {
         Register(std::move(name), MessageParameter::Int32, [method](Object& target, const MessageArgument& argument) {
             (Self(target).*method)(std::get<int32_t>(argument));
+        });
+    }
+    void Add(std::string name, void (T::*method)(float))
+    {
+        Register(std::move(name), MessageParameter::Float, [method](Object& target, const MessageArgument& argument) {
+            (Self(target).*method)(std::get<float>(argument));
         });
     }
     void Add(std::string name, void (T::*method)(const std::string&))

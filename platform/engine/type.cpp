@@ -142,6 +142,7 @@ bool MessageHandler::Accepts(const MessageArgument& argument) const
     case MessageParameter::None: return true;
     case MessageParameter::Int32: return std::holds_alternative<int32_t>(argument);
     case MessageParameter::Text: return std::holds_alternative<std::string>(argument);
+    case MessageParameter::Float: return std::holds_alternative<float>(argument);
     }
     return false;
 }

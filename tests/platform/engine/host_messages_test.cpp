@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <thread>
 
 #include "platform/engine/host_messages.h"
@@ -25,11 +27,13 @@ private:
         messages.Add("OnAction", &EventSink::OnAction);
         messages.Add("OnActionInt", &EventSink::OnActionInt);
         messages.Add("OnActionString", &EventSink::OnActionString);
+        messages.Add("OnActionFloat", &EventSink::OnActionFloat);
     }
 
     void OnAction() { received.push_back("OnAction"); }
     void OnActionInt(int32_t value) { received.push_back("OnActionInt(" + std::to_string(value) + ")"); }
     void OnActionString(const std::string& text) { received.push_back("OnActionString(" + text + ")"); }
+    void OnActionFloat(float value) { received.push_back(fmt::format("OnActionFloat({})", value)); }
 };
 
 // Inherits its base's handlers.
@@ -145,14 +149,17 @@ TEST_F(HostMessagesTest, NamedMessagesCheckTheArgumentAgainstTheHandler)
         {"OnActionInt", std::string("7"), 0},
         {"OnActionString", std::string("hit"), 1},
         {"OnActionString", {}, 0},
+        {"OnActionFloat", 0.25f, 1},
+        {"OnActionFloat", int32_t{1}, 0},
         {"OnMissing", {}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(node->SendMessage(c.name, c.argument), c.handled);
     }
-    EXPECT_THAT(sink->received, ElementsAre("OnAction", "OnAction", "OnActionInt(7)", "OnActionString(hit)"));
-    EXPECT_EQ(logs.Count(Engine::LogLevel::Error, "the argument does not fit"), 2);
+    EXPECT_THAT(sink->received, ElementsAre("OnAction", "OnAction", "OnActionInt(7)", "OnActionString(hit)",
+                                             "OnActionFloat(0.25)"));
+    EXPECT_EQ(logs.Count(Engine::LogLevel::Error, "the argument does not fit"), 3);
 }
 
 TEST_F(HostMessagesTest, NamedMessagesToAWarmNodeAllocateNothingEvenWhenAHandlerSendsOneItself)
