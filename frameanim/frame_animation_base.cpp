@@ -41,6 +41,15 @@ bool FrameAnimationBase::IsFrameRegistered(int32_t frame) const
     return std::binary_search(_regFrames.begin(), _regFrames.end(), frame);
 }
 
+void FrameAnimationBase::SerializeShared(Engine::Archive& archive)
+{
+    Engine::Field(archive, "_paused", _paused);
+    Engine::Field(archive, "_unScaleTime", _unScaleTime);
+    Engine::Field(archive, "_loop", _loop);
+    Engine::Field(archive, "_speed", _speed);
+    Engine::Field(archive, "_needExtEvent", _needExtEvent);
+}
+
 float FrameAnimationBase::FrameTime() const
 {
     return (_unScaleTime ? Engine::Time::UnscaledDeltaTime() : Engine::Time::DeltaTime()) * _speed;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "frameanim/i_frame_animation.h"
+#include "platform/resources/archive.h"
 
 namespace SpineToFrameAnimation {
 
@@ -45,6 +46,10 @@ protected:
     FrameAnimationBase() = default;
 
     bool IsFrameRegistered(int32_t frame) const;
+
+    // Stores or restores the shared fields (_paused, _unScaleTime, _loop,
+    // _speed, _needExtEvent) for a player's Serialize.
+    void SerializeShared(Engine::Archive& archive);
 
     // This update's frame time: scaled (or unscaled) delta times speed.
     float FrameTime() const;

@@ -186,11 +186,7 @@ void FrameAnimationByShaderAndAtlasAction::Serialize(Engine::Archive& archive)
     }
     Engine::Field(archive, "_animationName", _animationName);
     Engine::Field(archive, "_startFrame", _startFrame);
-    Engine::Field(archive, "_paused", _paused);
-    Engine::Field(archive, "_unScaleTime", _unScaleTime);
-    Engine::Field(archive, "_speed", _speed);
-    Engine::Field(archive, "_needExtEvent", _needExtEvent);
-    Engine::Field(archive, "_loop", _loop);
+    SerializeShared(archive);
 }
 
 }  // namespace SpineToFrameAnimation

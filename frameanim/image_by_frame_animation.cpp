@@ -182,11 +182,7 @@ void ImageByFrameAnimation::Serialize(Engine::Archive& archive)
     Engine::Field(archive, "animations", animations);
     Engine::Field(archive, "_animationName", _animationName);
     Engine::Field(archive, "_firstFrame", _firstFrame);
-    Engine::Field(archive, "_paused", _paused);
-    Engine::Field(archive, "_unScaleTime", _unScaleTime);
-    Engine::Field(archive, "_loop", _loop);
-    Engine::Field(archive, "_speed", _speed);
-    Engine::Field(archive, "_needExtEvent", _needExtEvent);
+    SerializeShared(archive);
 }
 
 }  // namespace SpineToFrameAnimation::UI
