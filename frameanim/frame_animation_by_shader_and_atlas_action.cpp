@@ -1,7 +1,9 @@
 #include "frameanim/frame_animation_by_shader_and_atlas_action.h"
 
 #include <algorithm>
+#include <optional>
 
+#include "frameanim/bake_fields.h"
 #include "platform/core/log.h"
 #include "platform/engine/scene_node.h"
 #include "platform/math/mathf.h"
@@ -179,10 +181,17 @@ void FrameAnimationByShaderAndAtlasAction::Serialize(Engine::Archive& archive)
 {
     std::vector<std::string> paths;
     for (const Engine::Ref<AnimationInfo>& info : animations) paths.push_back(info ? info->Name() : std::string());
-    Engine::Field(archive, "animations", paths);
-    if (archive.IsReading()) {
+    std::optional<size_t> count = archive.BeginArray("animations", paths.size());
+    if (count) {
+        if (archive.IsReading()) paths.assign(*count, std::string());
+        for (std::string& path : paths) ResourcePathField(archive, {}, path, "grid-atlas player");
+        archive.EndArray();
+    }
+    if (archive.IsReading() && count) {
         animations.clear();
-        for (const std::string& path : paths) animations.push_back(Engine::Resources::Load<AnimationInfo>(path));
+        for (const std::string& path : paths) {
+            animations.push_back(path.empty() ? Engine::Ref<AnimationInfo>() : Engine::Resources::Load<AnimationInfo>(path));
+        }
     }
     Engine::Field(archive, "_animationName", _animationName);
     Engine::Field(archive, "_startFrame", _startFrame);

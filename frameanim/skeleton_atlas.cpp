@@ -103,8 +103,10 @@ Engine::Vector4 SkeletonAtlasInfo::ReadRecord(int64_t r) const
 void SkeletonAtlasInfo::Serialize(Engine::Archive& archive)
 {
     std::string atlasPath = atlas ? atlas->Name() : std::string();
-    Engine::Field(archive, "atlas", atlasPath);
-    if (archive.IsReading()) atlas = atlasPath.empty() ? Engine::Ref<Engine::TextAsset>() : Engine::Resources::LoadText(atlasPath);
+    ResourcePathField(archive, "atlas", atlasPath, "frame-info atlas");
+    if (archive.IsReading()) {
+        atlas = atlasPath.empty() ? Engine::Ref<Engine::TextAsset>() : Engine::Resources::LoadText(atlasPath);
+    }
     PairField(archive, "size", size);
     std::string shaderName = shader ? shader->Name() : std::string();
     Engine::Field(archive, "shader", shaderName);

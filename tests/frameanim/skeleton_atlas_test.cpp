@@ -1,5 +1,7 @@
 #include "frameanim/skeleton_atlas.h"
 
+#include "frameanim/bake_fields.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -147,6 +149,35 @@ TEST_F(FrameInfoData, AtlasesAndActionsLoadFromJsonWithTheirDataBytes)
     EXPECT_EQ(action[1].atlasIndex, 1);
     EXPECT_THROW(action[2], std::out_of_range);
     EXPECT_THROW(action[-1], std::out_of_range);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace SpineToFrameAnimation;
+
+TEST(ResourcePaths, OnlyPathsInsideTheResourcesFolderAreTaken)
+{
+    for (const char* good : {"atlas0", "hero/atlas0", "a/b/c.d", "name with space"}) {
+        EXPECT_TRUE(IsResourcePath(good)) << good;
+    }
+    for (const char* bad : {"", "/etc/passwd", "../secret", "hero/../../x", "./x", "a//b", "a/", "C:/x",
+                            "a\\b", "line\nbreak", "a/./b", ".."}) {
+        EXPECT_FALSE(IsResourcePath(bad)) << bad;
+    }
+}
+
+TEST_F(FrameInfoData, AnAtlasPathLeavingTheResourcesFolderIsRefused)
+{
+    WriteResource("inside.bytes", FrameInfoBytes(1, 1, {}));
+    for (const char* path : {"../outside", "/etc/passwd", "hero/../../x"}) {
+        log_.Clear();
+        SkeletonAtlasInfo atlas;
+        Engine::FromJsonText(atlas, std::string(R"({"atlas": ")") + path + R"(", "size": {"x": 1, "y": 1}})");
+        EXPECT_FALSE(atlas.atlas) << path;
+        EXPECT_EQ(log_.Count(LogLevel::Error, "names no resource inside the resources folder"), 1) << path;
+    }
 }
 
 }  // namespace
