@@ -25,7 +25,7 @@
 #include "platform/core/log.h"
 #include "tests/network/session/loopback_frame_server.h"
 #include "tests/network/session/test_messages.h"
-#include "tests/support/stable_server/stable_server.h"
+#include "demo/stable_server/stable_server.h"
 
 namespace {
 

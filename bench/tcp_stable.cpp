@@ -27,7 +27,7 @@
 #include "network/stable/stable_connection.h"
 #include "platform/core/dispatch_context.h"
 #include "platform/core/log.h"
-#include "tests/support/stable_server/stable_server.h"
+#include "demo/stable_server/stable_server.h"
 
 namespace {
 

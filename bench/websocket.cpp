@@ -22,7 +22,7 @@
 #include "network/stable/stable_connection.h"
 #include "platform/core/dispatch_context.h"
 #include "platform/core/log.h"
-#include "tests/support/stable_server/test_certificates.h"
+#include "tests/support/test_certificates/test_certificates.h"
 #include "tests/support/ws_server/ws_stable_gateway.h"
 #include "tests/support/ws_server/ws_test_server.h"
 

@@ -17,7 +17,7 @@
 #include <string>
 
 #include "demo/server/demo_conversation.h"
-#include "tests/support/stable_server/stable_server.h"
+#include "demo/stable_server/stable_server.h"
 
 namespace Demo {
 

@@ -17,7 +17,7 @@
 #include "demo/server/demo_game_server.h"
 #include "platform/core/dispatch_context.h"
 #include "platform/core/log.h"
-#include "tests/support/stable_server/stable_server.h"
+#include "demo/stable_server/stable_server.h"
 
 namespace Demo {
 namespace {

@@ -16,7 +16,7 @@
 #include "network/core/tcp_socket.h"
 #include "network/stable/stable_connection.h"
 #include "session_test_support.h"
-#include "tests/support/stable_server/stable_server.h"
+#include "demo/stable_server/stable_server.h"
 
 namespace Orvane::Network::Testing {
 namespace {

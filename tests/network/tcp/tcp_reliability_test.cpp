@@ -9,7 +9,7 @@
 #include <random>
 
 #include "tests/network/tcp/tcp_test_support.h"
-#include "tests/support/stable_server/stable_server.h"
+#include "demo/stable_server/stable_server.h"
 
 namespace Orvane::Network::Testing {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "network/stable/dh64.h"
 #include "tests/network/tcp/tcp_test_support.h"
-#include "tests/support/stable_server/stable_server.h"
+#include "demo/stable_server/stable_server.h"
 
 namespace Orvane::Network::Testing {
 namespace {

@@ -6,8 +6,8 @@
 
 #include "network/core/tls_client_context.h"
 #include "tests/network/tcp/tcp_test_support.h"
-#include "tests/support/stable_server/stable_server.h"
-#include "tests/support/stable_server/test_certificates.h"
+#include "demo/stable_server/stable_server.h"
+#include "tests/support/test_certificates/test_certificates.h"
 
 namespace Orvane::Network::Testing {
 namespace {

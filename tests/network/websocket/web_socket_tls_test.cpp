@@ -7,7 +7,7 @@
 
 #include "network/core/tls_client_context.h"
 #include "tests/network/websocket/websocket_test_support.h"
-#include "tests/support/stable_server/test_certificates.h"
+#include "tests/support/test_certificates/test_certificates.h"
 #include "tests/support/ws_server/ws_stable_gateway.h"
 #include "tests/support/ws_server/ws_test_server.h"
 

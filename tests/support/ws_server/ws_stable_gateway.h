@@ -30,7 +30,7 @@
 #include <span>
 #include <string>
 
-#include "tests/support/stable_server/stable_server.h"
+#include "demo/stable_server/stable_server.h"
 #include "tests/support/ws_server/ws_test_server.h"
 
 namespace Orvane::Network::Testing {

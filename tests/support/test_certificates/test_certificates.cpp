@@ -1,4 +1,4 @@
-#include "tests/support/stable_server/test_certificates.h"
+#include "tests/support/test_certificates/test_certificates.h"
 
 #include <cstdlib>
 #include <fstream>

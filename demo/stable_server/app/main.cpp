@@ -14,7 +14,7 @@
 #include <exception>
 #include <string_view>
 
-#include "tests/support/stable_server/stable_server.h"
+#include "demo/stable_server/stable_server.h"
 
 namespace {
 

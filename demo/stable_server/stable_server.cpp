@@ -1,4 +1,4 @@
-#include "tests/support/stable_server/stable_server.h"
+#include "demo/stable_server/stable_server.h"
 
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/dispatch.hpp>
