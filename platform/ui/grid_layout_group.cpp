@@ -25,6 +25,12 @@ float SpanOf(int32_t padding, float cell, float spacing, int32_t cells)
     return static_cast<float>(padding) + (cell + spacing) * static_cast<float>(cells) - spacing;
 }
 
+// n cells with spacing between them, without padding.
+float LineLength(float cell, float spacing, int32_t cells)
+{
+    return static_cast<float>(cells) * cell + static_cast<float>(cells - 1) * spacing;
+}
+
 }  // namespace
 
 void GridLayoutGroup::constraintCount(int32_t value) { SetProperty(m_ConstraintCount, Mathf::Max(1, value)); }
@@ -69,7 +75,7 @@ void GridLayoutGroup::SetLayoutHorizontal() { SetCellsAlongAxis(0); }
 
 void GridLayoutGroup::SetLayoutVertical() { SetCellsAlongAxis(1); }
 
-void GridLayoutGroup::SetCellsAlongAxis(int32_t axis)
+void GridLayoutGroup::SetCellsAlongAxis(int32_t axis, bool alignLastLine)
 {
     const std::vector<Ref<RectTransform>>& children = rectChildren();
     const int32_t count = static_cast<int32_t>(children.size());
@@ -85,6 +91,7 @@ void GridLayoutGroup::SetCellsAlongAxis(int32_t axis)
         }
         return;
     }
+    if (count == 0) return;
     Ref<RectTransform> self = rectTransform();
     const Rect rect = self ? self->rect() : Rect();
     int32_t cellCountX = 1;
@@ -113,12 +120,18 @@ void GridLayoutGroup::SetCellsAlongAxis(int32_t axis)
         actualCellCountY = Mathf::Clamp(cellCountY, 1, count);
         actualCellCountX = Mathf::Clamp(cellCountX, 1, LinesFor(count, cellsPerMainAxis));
     }
-    const float requiredX = static_cast<float>(actualCellCountX) * m_CellSize.x +
-                            static_cast<float>(actualCellCountX - 1) * m_Spacing.x;
-    const float requiredY = static_cast<float>(actualCellCountY) * m_CellSize.y +
-                            static_cast<float>(actualCellCountY - 1) * m_Spacing.y;
-    const float startX = GetStartOffset(0, requiredX);
-    const float startY = GetStartOffset(1, requiredY);
+    const float startX = GetStartOffset(0, LineLength(m_CellSize.x, m_Spacing.x, actualCellCountX));
+    const float startY = GetStartOffset(1, LineLength(m_CellSize.y, m_Spacing.y, actualCellCountY));
+    // The cells of the last line; the full-line offsets unless it is aligned on its own.
+    const int32_t lastLineCount = count % cellsPerMainAxis == 0 ? cellsPerMainAxis : count % cellsPerMainAxis;
+    const int32_t firstOfLastLine = count - lastLineCount;
+    float lastStartX = startX;
+    float lastStartY = startY;
+    if (alignLastLine && m_StartAxis == Axis::Horizontal) {
+        lastStartX = GetStartOffset(0, LineLength(m_CellSize.x, m_Spacing.x, lastLineCount));
+    } else if (alignLastLine) {
+        lastStartY = GetStartOffset(1, LineLength(m_CellSize.y, m_Spacing.y, lastLineCount));
+    }
     for (int32_t i = 0; i < count; ++i) {
         int32_t positionX = 0;
         int32_t positionY = 0;
@@ -131,10 +144,13 @@ void GridLayoutGroup::SetCellsAlongAxis(int32_t axis)
         }
         if (cornerX == 1) positionX = actualCellCountX - 1 - positionX;
         if (cornerY == 1) positionY = actualCellCountY - 1 - positionY;
+        const bool inLastLine = i >= firstOfLastLine;
         SetChildAlongAxis(children[static_cast<size_t>(i)], 0,
-                          startX + (m_CellSize.x + m_Spacing.x) * static_cast<float>(positionX), m_CellSize.x);
+                          (inLastLine ? lastStartX : startX) + (m_CellSize.x + m_Spacing.x) * static_cast<float>(positionX),
+                          m_CellSize.x);
         SetChildAlongAxis(children[static_cast<size_t>(i)], 1,
-                          startY + (m_CellSize.y + m_Spacing.y) * static_cast<float>(positionY), m_CellSize.y);
+                          (inLastLine ? lastStartY : startY) + (m_CellSize.y + m_Spacing.y) * static_cast<float>(positionY),
+                          m_CellSize.y);
     }
 }
 

@@ -19,7 +19,8 @@
 // cell + spacing <= 0), cells per line P = X (horizontal start axis) or Y,
 // the used columns and rows clamped to the children, the block of used
 // cells aligned with GetStartOffset, child i in line i div P at place
-// i mod P, mirrored for a right or lower start corner.
+// i mod P, mirrored for a right or lower start corner. With no layout
+// children the vertical pass places nothing.
 //
 // Setters store only a change and mark the layout dirty. The enumerations'
 // values are fixed. Threading: main thread only.
@@ -62,8 +63,12 @@ public:
     void SetLayoutVertical() override;
 
 protected:
-    // Horizontal: size and anchor the cells; vertical: place them all.
-    void SetCellsAlongAxis(int32_t axis);
+    // Horizontal: size and anchor the cells; vertical: place them all. With
+    // alignLastLine a partial last line (the last row, or the last column
+    // with a vertical start axis) takes its own start offset, as a line of
+    // its own length aligned by childAlignment; the corner mirroring still
+    // runs across the full line counts.
+    void SetCellsAlongAxis(int32_t axis, bool alignLastLine = false);
 
     Corner m_StartCorner = Corner::UpperLeft;
     Axis m_StartAxis = Axis::Horizontal;

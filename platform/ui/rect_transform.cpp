@@ -116,6 +116,15 @@ void RectTransform::anchorMax(const Vector2& value)
     ChangeKeepingAnchoredPosition([&] { anchorMax_ = value; });
 }
 
+void RectTransform::SetAnchors(const Vector2& min, const Vector2& max)
+{
+    if (anchorMin_.Equals(min) && anchorMax_.Equals(max)) return;
+    ChangeKeepingAnchoredPosition([&] {
+        anchorMin_ = min;
+        anchorMax_ = max;
+    });
+}
+
 void RectTransform::pivot(const Vector2& value)
 {
     if (pivot_.Equals(value)) return;

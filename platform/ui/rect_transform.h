@@ -94,6 +94,9 @@ public:
     void anchorMin(const Vector2& value);
     const Vector2& anchorMax() const { return anchorMax_; }
     void anchorMax(const Vector2& value);
+    // Both anchors with one update of the descendants and at most one
+    // dimensions callback: the same as anchorMin(min) then anchorMax(max).
+    void SetAnchors(const Vector2& min, const Vector2& max);
     const Vector2& pivot() const { return pivot_; }
     void pivot(const Vector2& value);
     const Vector2& sizeDelta() const { return sizeDelta_; }

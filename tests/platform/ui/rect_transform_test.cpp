@@ -94,6 +94,27 @@ TEST_F(RectTransformTest, TheAnchoredPositionStaysWhenTheParentResizesOrTheAncho
     EXPECT_EQ(child->LocalPosition().z, 7.0f);
 }
 
+TEST_F(RectTransformTest, SettingBothAnchorsAtOnceMatchesTheTwoSettersWithOneCallback)
+{
+    Ref<RectTransform> single = AddChild(parentNode_, "Single");
+    Ref<RectTransform> both = AddChild(parentNode_, "Both");
+    for (const Ref<RectTransform>& rect : {single, both}) {
+        rect->anchoredPosition({10, -10});
+        (void)rect->rect();
+    }
+    CallbackRecorder& onBoth = *both->Node()->AddComponent<CallbackRecorder>();
+    single->anchorMin({0.25f, 0});
+    single->anchorMax({1, 0.75f});
+    both->SetAnchors({0.25f, 0}, {1, 0.75f});
+    EXPECT_TRUE(both->anchorMin().Equals(single->anchorMin()));
+    EXPECT_TRUE(both->anchorMax().Equals(single->anchorMax()));
+    EXPECT_TRUE(both->LocalPosition().Equals(single->LocalPosition()));
+    ExpectRect(both->rect(), single->rect());
+    EXPECT_EQ(onBoth.rectChanges, 1);
+    both->SetAnchors({0.25f, 0}, {1, 0.75f});
+    EXPECT_EQ(onBoth.rectChanges, 1);
+}
+
 TEST_F(RectTransformTest, OffsetsMoveOneCornerAndKeepTheOther)
 {
     Ref<RectTransform> child = AddChild(parentNode_);
