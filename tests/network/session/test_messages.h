@@ -17,7 +17,7 @@
 
 namespace Protocols {
 
-// Outgoing, id 5: the Part's dump example.
+// Outgoing, id 5: a login with an account text and a level.
 class Login final : public Orvane::Network::Client2Server {
 public:
     Login(std::string account, int32_t level) : account(std::move(account)), level(level) { ptoId(5); }
