@@ -2,6 +2,10 @@
 // Texture: the base of the engine's image assets. A headless texture has a
 // size and sampling settings and no GPU side; Texture2D adds pixels.
 //
+// Sizes: each side is at most maxTextureSize() (a setting, 16384 by
+// default); a texture asked for larger throws ArgumentException before
+// anything is allocated.
+//
 // Lifetime: an engine object (NewObject / Destroy); refs keep it readable.
 // Threading: main thread only.
 
@@ -31,9 +35,19 @@ public:
     TextureWrapMode wrapMode() const { return wrapMode_; }
     void wrapMode(TextureWrapMode mode) { wrapMode_ = mode; }
 
+    static constexpr int32_t kDefaultMaxTextureSize = 16384;
+    // The largest side a texture may have; a test reset restores the default.
+    static int32_t maxTextureSize();
+    // Throws ArgumentOutOfRangeException below 1.
+    static void maxTextureSize(int32_t size);
+
 protected:
-    // Negative sizes are stored as 0.
+    // Negative sizes are stored as 0; a side above maxTextureSize() throws
+    // ArgumentException.
     Texture(int32_t width, int32_t height);
+
+    // Throws ArgumentException (with the figures) when a side is above maxTextureSize().
+    static void RequireWithinMaximum(int32_t width, int32_t height);
 
 private:
     int32_t width_;

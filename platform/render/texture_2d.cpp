@@ -44,6 +44,27 @@ Texture2D::Texture2D(int32_t width, int32_t height, TextureFormat format)
 {
 }
 
+Ref<Texture2D> Texture2D::FromRawData(int32_t width, int32_t height, TextureFormat format, const uint8_t* data,
+                                      size_t size)
+{
+    if (width < 1 || height < 1) {
+        throw ArgumentException(
+            fmt::format("Texture size {} x {} is refused: each side must be at least 1", width, height), "width, height");
+    }
+    RequireWithinMaximum(width, height);
+    // Both sides are below 2^31, so the pixel count fits in 64 bits; the byte count may not.
+    const uint64_t pixels = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
+    const uint64_t bytesPerPixel = BytesPerPixel(format);
+    if (pixels > UINT64_MAX / bytesPerPixel || pixels * bytesPerPixel != size || (size > 0 && data == nullptr)) {
+        throw ArgumentException(fmt::format("Texture data of {} bytes does not match {} x {} pixels of {} bytes", size,
+                                            width, height, bytesPerPixel),
+                                "data");
+    }
+    Ref<Texture2D> texture = NewObject<Texture2D>(width, height, format);
+    texture->LoadRawTextureData(data, size);
+    return texture;
+}
+
 Ref<Texture2D> Texture2D::whiteTexture()
 {
     Ref<Texture2D>& slot = WhiteTextureSlot();

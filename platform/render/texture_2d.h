@@ -35,6 +35,20 @@ public:
     // All pixels start as (0, 0, 0, 0). Negative sizes are stored as 0.
     Texture2D(int32_t width, int32_t height, TextureFormat format = TextureFormat::RGBA32);
 
+    // A texture of that size and format holding the raw pixel bytes (see
+    // LoadRawTextureData), for sizes and bytes that come from outside. The
+    // sizes are checked before anything is allocated: each side from 1 to
+    // maxTextureSize(), and width x height x bytes per pixel (computed in 64
+    // bits) equal to the data length. A refused size throws
+    // ArgumentException whose text gives the figures.
+    static Ref<Texture2D> FromRawData(int32_t width, int32_t height, TextureFormat format, const uint8_t* data,
+                                      size_t size);
+    static Ref<Texture2D> FromRawData(int32_t width, int32_t height, TextureFormat format,
+                                      const std::vector<uint8_t>& data)
+    {
+        return FromRawData(width, height, format, data.data(), data.size());
+    }
+
     // A 4 x 4 opaque white texture shared by everyone who asks.
     static Ref<Texture2D> whiteTexture();
 
