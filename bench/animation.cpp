@@ -11,6 +11,10 @@
 //                                    frame (20,000 dispatches per frame)
 //   Frame/Animators/OneSecondLoop    the same with a 1 s looping clip (two
 //                                    events per second per node)
+//   Frame/Animators/OneSecondLoopWithPose
+//                                    the same clip also driving a float and a
+//                                    colour property of a mesh renderer on
+//                                    each node (the baseline has none)
 //   Curve/Lerp                       baseline: 10,000 linear interpolations
 //   Curve/Evaluate/<keys>            10,000 evaluations of a Hermite curve
 //
@@ -27,6 +31,7 @@
 #include "platform/animation/animator.h"
 #include "platform/engine/scene_node.h"
 #include "platform/engine/testing/test_player.h"
+#include "platform/render/mesh_renderer.h"
 
 namespace {
 
@@ -58,7 +63,7 @@ class IdleComponent : public Engine::Component {
 // 10,000 nodes, each with a listener and, when `clipLength` > 0, an
 // animator looping a clip of that length with two events (otherwise an idle
 // component).
-void RunFrames(benchmark::State& state, float clipLength)
+void RunFrames(benchmark::State& state, float clipLength, bool withPose = false)
 {
     Engine::TestPlayer player;
     Engine::Ref<Engine::AnimatorController> controller = Engine::NewObject<Engine::AnimatorController>();
@@ -68,6 +73,13 @@ void RunFrames(benchmark::State& state, float clipLength)
         clip->isLooping(true);
         clip->AddEvent({clipLength * 0.25f, "OnHit", int32_t{1}});
         clip->AddEvent({clipLength * 0.75f, "OnStep", 1.0f});
+        if (withPose) {
+            clip->SetFloatCurve("_Cutoff", Engine::AnimationCurve::Linear(0.0f, 0.0f, clipLength, 1.0f));
+            clip->SetColorCurve("_Color", Engine::AnimationCurve::Linear(0.0f, 1.0f, clipLength, 0.0f),
+                                Engine::AnimationCurve::Linear(0.0f, 0.0f, clipLength, 1.0f),
+                                Engine::AnimationCurve{Engine::Keyframe(0.0f, 1.0f)},
+                                Engine::AnimationCurve{Engine::Keyframe(0.0f, 1.0f)});
+        }
         controller->AddState("Loop", clip);
     }
     std::vector<Engine::Ref<Engine::SceneNode>> nodes;
@@ -75,6 +87,7 @@ void RunFrames(benchmark::State& state, float clipLength)
     for (int i = 0; i < kNodes; ++i) {
         Engine::Ref<Engine::SceneNode> node = Engine::SceneNode::Create("Node" + std::to_string(i));
         node->AddComponent<BenchListener>();
+        if (withPose) node->AddComponent<Engine::MeshRenderer>();
         if (clipLength > 0.0f) {
             node->AddComponent<Engine::Animator>()->runtimeAnimatorController(controller);
         } else {
@@ -88,6 +101,7 @@ void RunFrames(benchmark::State& state, float clipLength)
 void NodesWithoutAnimators(benchmark::State& state) { RunFrames(state, 0.0f); }
 void AnimatorsEventsEveryFrame(benchmark::State& state) { RunFrames(state, kFrameSeconds); }
 void AnimatorsOneSecondLoop(benchmark::State& state) { RunFrames(state, 1.0f); }
+void AnimatorsOneSecondLoopWithPose(benchmark::State& state) { RunFrames(state, 1.0f, true); }
 
 // Evaluation times spread over the curve and a little beyond both ends.
 std::vector<float> EvaluationTimes(float span)
@@ -134,5 +148,8 @@ void CurveEvaluate(benchmark::State& state)
 BENCHMARK(NodesWithoutAnimators)->Name("Frame/NodesWithoutAnimators")->Unit(benchmark::kMillisecond);
 BENCHMARK(AnimatorsEventsEveryFrame)->Name("Frame/Animators/EventsEveryFrame")->Unit(benchmark::kMillisecond);
 BENCHMARK(AnimatorsOneSecondLoop)->Name("Frame/Animators/OneSecondLoop")->Unit(benchmark::kMillisecond);
+BENCHMARK(AnimatorsOneSecondLoopWithPose)
+    ->Name("Frame/Animators/OneSecondLoopWithPose")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(CurveLerp)->Name("Curve/Lerp")->Unit(benchmark::kMicrosecond);
 BENCHMARK(CurveEvaluate)->Name("Curve/Evaluate")->Arg(2)->Arg(4)->Arg(16)->Unit(benchmark::kMicrosecond);

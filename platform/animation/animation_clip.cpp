@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "platform/core/log.h"
+#include "platform/render/shader.h"
 
 namespace Engine {
 
@@ -40,6 +41,45 @@ bool AnimationClip::HasEvent(std::string_view functionName) const
 {
     return std::any_of(events_->begin(), events_->end(),
                        [functionName](const AnimationEvent& e) { return e.functionName == functionName; });
+}
+
+void AnimationClip::SetFloatCurve(std::string propertyName, AnimationCurve curve)
+{
+    AnimatedProperty property;
+    property.propertyName = std::move(propertyName);
+    property.type = AnimatedPropertyType::Float;
+    property.curves[0] = std::move(curve);
+    SetProperty(std::move(property));
+}
+
+void AnimationClip::SetColorCurve(std::string propertyName, AnimationCurve r, AnimationCurve g, AnimationCurve b,
+                                  AnimationCurve a)
+{
+    AnimatedProperty property;
+    property.propertyName = std::move(propertyName);
+    property.type = AnimatedPropertyType::Color;
+    property.curves[0] = std::move(r);
+    property.curves[1] = std::move(g);
+    property.curves[2] = std::move(b);
+    property.curves[3] = std::move(a);
+    SetProperty(std::move(property));
+}
+
+void AnimationClip::SetProperty(AnimatedProperty property)
+{
+    if (property.propertyName.empty()) {
+        Log::Warning(fmt::format("AnimationClip \"{}\": a curve without a property name was refused", Name()));
+        return;
+    }
+    property.propertyId = Shader::PropertyToID(property.propertyName);
+    auto same = std::find_if(properties_.begin(), properties_.end(), [&](const AnimatedProperty& p) {
+        return p.propertyName == property.propertyName;
+    });
+    if (same != properties_.end()) {
+        *same = std::move(property);
+    } else {
+        properties_.push_back(std::move(property));
+    }
 }
 
 }  // namespace Engine

@@ -1,6 +1,7 @@
 #pragma once
 // AnimationClip: one animation as the animator plays it: a length in
-// seconds, a loop flag and events at clip times.
+// seconds, a loop flag, events at clip times and curves that drive shader
+// properties of the node's renderer through its property block.
 //
 // An event calls a method by name on the components of the animator's node
 // (the named-message table, see component_messages.h) with its argument:
@@ -23,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/animation/animation_curve.h"
 #include "platform/engine/component_messages.h"
 #include "platform/engine/object.h"
 #include "platform/engine/type.h"
@@ -35,6 +37,20 @@ struct AnimationEvent {
     MessageArgument argument;  // none, int32, float or text
 
     bool operator==(const AnimationEvent&) const = default;
+};
+
+// How a curve's values are written into the renderer's property block.
+enum class AnimatedPropertyType : int32_t {
+    Float = 0,  // one curve
+    Color = 1,  // four curves: r, g, b, a
+};
+
+// The curves of one shader property.
+struct AnimatedProperty {
+    std::string propertyName;
+    int32_t propertyId = 0;  // Shader::PropertyToID(propertyName)
+    AnimatedPropertyType type = AnimatedPropertyType::Float;
+    AnimationCurve curves[4];  // Float uses curves[0]
 };
 
 class AnimationClip : public Object {
@@ -56,10 +72,21 @@ public:
     // True when an event calls `functionName`.
     bool HasEvent(std::string_view functionName) const;
 
+    // Drive a float or colour shader property of the node's renderer (its
+    // property block); replaces the property's earlier curves. The empty
+    // property name is refused with a warning.
+    void SetFloatCurve(std::string propertyName, AnimationCurve curve);
+    void SetColorCurve(std::string propertyName, AnimationCurve r, AnimationCurve g, AnimationCurve b,
+                       AnimationCurve a);
+    const std::vector<AnimatedProperty>& properties() const { return properties_; }
+
 private:
+    void SetProperty(AnimatedProperty property);
+
     float length_ = 0.0f;
     bool isLooping_ = false;
     std::shared_ptr<const std::vector<AnimationEvent>> events_;
+    std::vector<AnimatedProperty> properties_;
 };
 
 }  // namespace Engine

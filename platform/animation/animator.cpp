@@ -12,6 +12,7 @@
 #include "platform/engine/scene_node.h"
 #include "platform/engine/test_reset.h"
 #include "platform/engine/time.h"
+#include "platform/render/renderer.h"
 
 namespace Engine {
 
@@ -201,7 +202,40 @@ void Animator::Update(float deltaTime)
     if (!hasState_ || !clip_) return;
     const double from = time_;
     time_ += static_cast<double>(deltaTime) * speed_;
+    ApplyPose(ClipPosition(time_));
     if (time_ != from && !clip_->events().empty()) FireEvents(from, time_, pass);
+}
+
+double Animator::ClipPosition(double stateTime) const
+{
+    const double length = clip_->length();
+    if (length <= 0.0) return 0.0;
+    if (!clip_->isLooping()) return std::clamp(stateTime, 0.0, length);
+    return stateTime - std::floor(stateTime / length) * length;
+}
+
+void Animator::ApplyPose(double position)
+{
+    const std::vector<AnimatedProperty>& properties = clip_->properties();
+    if (properties.empty()) return;
+    const Ref<Renderer> renderer = GetComponent<Renderer>();
+    if (!renderer) return;
+    // One scratch block for every animator; it keeps its storage, so a
+    // steady pose allocates nothing. Never destroyed, like the engine's
+    // other process-wide state.
+    static MaterialPropertyBlock& block = *new MaterialPropertyBlock();
+    renderer->GetPropertyBlock(block);
+    const auto t = static_cast<float>(position);
+    for (const AnimatedProperty& property : properties) {
+        if (property.type == AnimatedPropertyType::Float) {
+            block.SetFloat(property.propertyId, property.curves[0].Evaluate(t));
+        } else {
+            block.SetColor(property.propertyId, Color(property.curves[0].Evaluate(t), property.curves[1].Evaluate(t),
+                                                      property.curves[2].Evaluate(t), property.curves[3].Evaluate(t)));
+        }
+    }
+    renderer->SetPropertyBlock(block);
+    block.Clear();
 }
 
 namespace {
@@ -260,24 +294,31 @@ void ForEachPassed(const EventView& view, double length, bool looping, double fr
 
 void Animator::FireEvents(double from, double to, uint64_t pass)
 {
-    // Listeners may change the clip or destroy this animator: the pass holds
-    // both the list it walks and the animator.
-    const std::shared_ptr<const std::vector<AnimationEvent>> events = clip_->EventList();
-    const double length = clip_->length();
-    const bool looping = clip_->isLooping() && length > 0.0;
-    const Ref<Animator> keep(this);
-    const Ref<SceneNode> node = Node();
+    // Listeners may change the clip or destroy this animator: from the first
+    // event on, the pass holds the list it walks, the animator and the node
+    // (taken only then, as most evaluations pass no event).
+    const std::vector<AnimationEvent>& list = clip_->events();
+    std::shared_ptr<const std::vector<AnimationEvent>> events;
+    Ref<Animator> keep;
+    Ref<SceneNode> node;
     auto fire = [&](const AnimationEvent& event) {
+        if (!keep) {
+            events = clip_->EventList();
+            keep = Ref<Animator>(this);
+            node = Node();
+        }
         node->SendMessage(event.functionName, event.argument);
         return IsAlive() && node && generation_ == pass;
     };
+    const double length = clip_->length();
+    const bool looping = clip_->isLooping() && length > 0.0;
     if (length <= 0.0) {
         // A single pose: its events fire when play first moves off it.
-        if (from <= 0.0 && to > 0.0) ForEachPassed(EventView(*events, 0.0, false), 0.0, false, -1.0, 1.0, fire);
+        if (from <= 0.0 && to > 0.0) ForEachPassed(EventView(list, 0.0, false), 0.0, false, -1.0, 1.0, fire);
         return;
     }
     const bool backward = to < from;
-    const EventView view(*events, length, backward);
+    const EventView view(list, length, backward);
     if (looping) {
         // Mirrored time keeps loop boundaries where they were.
         const double start = backward ? -from : from;

@@ -3,9 +3,11 @@
 //
 // Playing: Play(state) asks for a state; it becomes current at the next
 // evaluation, which first applies it (at the asked normalized time), then
-// advances the state by deltaTime × speed and fires the clip's events whose
-// times the advance passed. Update(0) therefore makes a state asked for
-// current and fires nothing. Without a Play the controller's entry state
+// advances the state by deltaTime × speed, writes the clip's property curves
+// into the property block of the node's first renderer (the pose; enabled
+// or not) and fires the clip's events whose times the advance passed.
+// Update(0) therefore makes a state asked for current and applies its pose,
+// and fires nothing. Without a Play the controller's entry state
 // plays from time 0.
 //
 // Evaluation: every enabled animator on an active node is evaluated once
@@ -136,6 +138,9 @@ private:
     template <class V>
     void WriteParameter(std::string_view name, AnimatorControllerParameterType type, V ParameterValue::*member,
                         V value, std::string_view call);
+    // The clip position of a state time: within 0..length.
+    double ClipPosition(double stateTime) const;
+    void ApplyPose(double position);
     // Fires the events passed going from `from` to `to`; stops when a
     // listener ends the evaluation `pass`.
     void FireEvents(double from, double to, uint64_t pass);

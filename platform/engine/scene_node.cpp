@@ -118,8 +118,9 @@ int32_t SceneNode::SendMessage(std::string_view name, const MessageArgument& arg
     Ref<SceneNode> keep(this);
     int32_t handled = 0;
     // A snapshot: handlers may add or destroy components, or send messages.
+    // Every entry is a Component already, so it is a plain copy.
     ScratchVector<Ref<Component>> components;
-    GetComponents(*components);
+    components->assign(components_.begin(), components_.end());
     for (const Ref<Component>& component : *components) {
         if (component->node_ != this) continue;
         const MessageHandler* handler = FindMessageHandler(component->GetType(), name);

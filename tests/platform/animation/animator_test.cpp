@@ -19,6 +19,8 @@
 #include "platform/engine/scene_node.h"
 #include "platform/engine/testing/test_player.h"
 #include "platform/engine/time.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/shader.h"
 #include "tests/support/allocation_counter/allocation_counter.h"
 
 namespace AnimationTests {
@@ -383,10 +385,12 @@ TEST_F(AnimatorTest, BadInputIsRefusedWithAWarningAndChangesNothing)
     clip->AddEvent({kNaN, "Mark", {}});
     clip->AddEvent({-kInf, "Mark", {}});
     EXPECT_EQ(clip->events().size(), 1u);
+    clip->SetFloatCurve("", Engine::AnimationCurve::Linear(0.0f, 0.0f, 1.0f, 1.0f));
+    EXPECT_TRUE(clip->properties().empty());
     controller->AddState("Walk", clip);
     EXPECT_FALSE(controller->AddState("Walk", clip));
     EXPECT_FALSE(controller->AddState("", clip));
-    EXPECT_EQ(logs.Count(LogLevel::Warning), 7);
+    EXPECT_EQ(logs.Count(LogLevel::Warning), 8);
     logs.Clear();
 
     animator->Play("Walk", 0, 0.25f);
@@ -430,10 +434,65 @@ TEST_F(AnimatorTest, AZeroLengthClipFiresItsEventsWhenPlayFirstMovesOn)
     EXPECT_THAT(TakeEvents(), IsEmpty());
 }
 
-TEST_F(AnimatorTest, SteadyFramesWithEventsAllocateNothing)
+TEST_F(AnimatorTest, ThePoseGoesIntoTheRenderersPropertyBlock)
+{
+    Ref<Engine::MeshRenderer> renderer = node->AddComponent<Engine::MeshRenderer>();
+    renderer->Enabled(false);  // a hidden renderer is still the target
+    Engine::MaterialPropertyBlock block;
+    block.SetFloat("_Other", 7.0f);
+    renderer->SetPropertyBlock(block);
+
+    Ref<AnimationClip> fade = MakeClip("fade", 2.0f, false);
+    fade->SetFloatCurve("_Cutoff", Engine::AnimationCurve::Linear(0.0f, 0.0f, 2.0f, 1.0f));
+    fade->SetColorCurve("_Color", Engine::AnimationCurve::Linear(0.0f, 1.0f, 2.0f, 0.0f),
+                        Engine::AnimationCurve{Engine::Keyframe(0.0f, 0.5f)}, Engine::AnimationCurve(),
+                        Engine::AnimationCurve::Linear(0.0f, 0.0f, 1.0f, 1.0f));
+    // Setting a property again replaces its curves.
+    fade->SetFloatCurve("_Cutoff", Engine::AnimationCurve::Linear(0.0f, 0.0f, 2.0f, 2.0f));
+    ASSERT_EQ(fade->properties().size(), 2u);
+    EXPECT_EQ(fade->properties()[1].propertyId, Engine::Shader::PropertyToID("_Color"));
+    controller->AddState("Fade", fade);
+
+    struct Step {
+        float normalizedTime;  // Play from here, then Update(delta)
+        float delta;
+        float cutoff;
+        Engine::Color color;
+    };
+    const Step steps[] = {
+        {0.0f, 0.0f, 0.0f, {1.0f, 0.5f, 0.0f, 0.0f}},
+        {0.25f, 0.0f, 0.5f, {0.75f, 0.5f, 0.0f, 0.5f}},
+        {0.25f, 0.5f, 1.0f, {0.5f, 0.5f, 0.0f, 1.0f}},
+        {0.5f, 5.0f, 2.0f, {0.0f, 0.5f, 0.0f, 1.0f}},  // held at the end
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(::testing::Message() << "from " << step.normalizedTime << " by " << step.delta);
+        animator->Play("Fade", 0, step.normalizedTime);
+        animator->Update(step.delta);
+        renderer->GetPropertyBlock(block);
+        EXPECT_FLOAT_EQ(block.GetFloat("_Cutoff"), step.cutoff);
+        EXPECT_TRUE(block.GetColor("_Color").Equals(step.color)) << block.GetColor("_Color").r;
+        EXPECT_EQ(block.GetFloat("_Other"), 7.0f);
+    }
+
+    // The frames write the pose too; without a renderer nothing is written.
+    animator->Play("Fade");
+    player.StepFrame(0.5f);
+    renderer->GetPropertyBlock(block);
+    EXPECT_FLOAT_EQ(block.GetFloat("_Cutoff"), 0.5f);
+    Engine::DestroyImmediate(renderer);
+    animator->Update(0.5f);
+    EXPECT_EQ(logs.Count(LogLevel::Warning), 0);
+}
+
+TEST_F(AnimatorTest, SteadyFramesWithEventsAndPosesAllocateNothing)
 {
     Ref<AnimationClip> clip = MakeClip("loop", 0.1f, true, {0.02f});
     clip->AddEvent({0.07f, "Note", std::string("a text longer than any small-string buffer holds")});
+    clip->SetFloatCurve("_Cutoff", Engine::AnimationCurve::Linear(0.0f, 0.0f, 0.1f, 1.0f));
+    clip->SetColorCurve("_Color", Engine::AnimationCurve::Linear(0.0f, 0.0f, 0.1f, 1.0f), Engine::AnimationCurve(),
+                        Engine::AnimationCurve(), Engine::AnimationCurve());
+    Ref<Engine::MeshRenderer> renderer = node->AddComponent<Engine::MeshRenderer>();
     controller->AddState("Loop", clip);
     Listen();
     player.StepFrames(10);
@@ -443,6 +502,10 @@ TEST_F(AnimatorTest, SteadyFramesWithEventsAllocateNothing)
     listener->record = true;
     player.StepFrames(6);
     EXPECT_THAT(TakeEvents(), testing::Contains("Count(2)"));
+    Engine::MaterialPropertyBlock block;
+    renderer->GetPropertyBlock(block);
+    EXPECT_TRUE(block.HasFloat("_Cutoff"));
+    EXPECT_TRUE(block.HasColor("_Color"));
 }
 
 }  // namespace
