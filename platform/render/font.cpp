@@ -34,6 +34,13 @@ Font::Font(std::unique_ptr<FontFace> face, int32_t defaultSize) : face_(std::mov
     NewAtlasTexture(kInitialAtlasSize);
 }
 
+Font::Font(Ref<Material> material, int32_t defaultSize) : defaultSize_(1), material_(std::move(material))
+{
+    if (!material_) throw ArgumentNullException("A font needs a material", "material");
+    defaultSize_ = PixelSize(defaultSize);
+    atlas_ = RefCast<Texture2D>(material_->mainTexture());
+}
+
 Font::~Font() = default;
 
 Ref<Font> Font::CreateFromFile(const std::string& path, int32_t defaultSize)

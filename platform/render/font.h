@@ -98,20 +98,26 @@ public:
     const Ref<Texture2D>& atlasTexture() const { return atlas_; }
 
     // Whether the face has a glyph for the code point.
-    bool HasCharacter(char32_t codePoint) const;
+    virtual bool HasCharacter(char32_t codePoint) const;
     // Puts the glyphs of every code point into the atlas at that size (0:
     // fontSize()). UTF-8 is decoded first, malformed bytes as U+FFFD.
-    void RequestCharactersInTexture(std::u32string_view codePoints, int32_t size = 0);
+    virtual void RequestCharactersInTexture(std::u32string_view codePoints, int32_t size = 0);
     void RequestCharactersInTexture(std::string_view utf8, int32_t size = 0);
     // The glyph of a requested character at that size (0: fontSize()).
-    bool GetCharacterInfo(char32_t codePoint, CharacterInfo& info, int32_t size = 0) const;
-    FontLineMetrics GetLineMetrics(int32_t size = 0) const;
+    virtual bool GetCharacterInfo(char32_t codePoint, CharacterInfo& info, int32_t size = 0) const;
+    virtual FontLineMetrics GetLineMetrics(int32_t size = 0) const;
 
     // Raised after an atlas rebuild, with the rebuilt font.
     static Event<Ref<Font>>& textureRebuilt();
     // Raises textureRebuilt for the font, as a rebuild does (tests use it to
     // stand in for one).
     static void RaiseTextureRebuilt(const Ref<Font>& font);
+
+protected:
+    // For fonts that bring their own glyphs and atlas (PictureFont): no
+    // face; the material's main texture is the atlas. Such a font overrides
+    // every virtual above.
+    Font(Ref<Material> material, int32_t defaultSize);
 
 private:
     struct Glyph {
