@@ -250,6 +250,16 @@ TEST_F(AnimatorTest, ListenersThatEndThePassDropItsRemainingEvents)
          {"Count(10)", "Count(20)", "Count(30)"}},
         {"plays another state", [](AnimatorTest& t) { t.animator->Play("Other"); }, {"Count(10)"}},
         {"evaluates again", [](AnimatorTest& t) { t.animator->Update(0.0f); }, {"Count(10)"}},
+        {"changes the controller",
+         [](AnimatorTest& t) { t.animator->runtimeAnimatorController(NewObject<AnimatorController>()); },
+         {"Count(10)"}},
+        // The pass walks the events as they were; the new one fires from the
+        // next evaluation on.
+        {"adds an event to the clip",
+         [](AnimatorTest& t) {
+             t.animator->GetCurrentAnimatorClipInfo(0)[0].clip->AddEvent({0.25f, "Count", int32_t{25}});
+         },
+         {"Count(10)", "Count(20)", "Count(30)"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
