@@ -62,8 +62,11 @@ Engine::Ref<Engine::Texture2D> SkeletonAtlasInfo::dataTexture() const
     if (entry.texture || entry.refused) return entry.texture;
 
     const size_t length = atlas->Bytes().size();
-    const int64_t expected = static_cast<int64_t>(size.x) * static_cast<int64_t>(size.y) * 16;
-    if (size.x <= 0 || size.y <= 0 || static_cast<uint64_t>(expected) != length) {
+    // width x height fits in 64 bits (below 2^62); x 16 might not, so the
+    // byte count is divided instead.
+    const bool fits = size.x > 0 && size.y > 0 && length % 16 == 0 &&
+                      static_cast<uint64_t>(size.x) * static_cast<uint64_t>(size.y) == length / 16;
+    if (!fits) {
         Engine::Log::Error(fmt::format("frame-info data {}: {} bytes do not hold {} x {} pixels of 16 bytes",
                                        atlas->Name(), length, size.x, size.y));
         entry.refused = true;

@@ -62,8 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     atlas.size = {width, height};
     atlas.atlasPixel = atlasPixel;
 
-    const bool fits = width > 0 && height > 0 &&
-                      static_cast<uint64_t>(static_cast<int64_t>(width) * height * 16) == bytes.size();
+    const bool fits = width > 0 && height > 0 && bytes.size() % 16 == 0 &&
+                      static_cast<uint64_t>(width) * static_cast<uint64_t>(height) == bytes.size() / 16;
     if (static_cast<bool>(atlas.dataTexture()) != fits) __builtin_trap();
     const int64_t pixels = fits ? static_cast<int64_t>(width) * height : 0;
 
