@@ -2,15 +2,24 @@
 // every update, with their baselines in the same program:
 //   - 10,000 grid-atlas players beside 10,000 bare components that write the
 //     same four channel-3 coordinates into their own quad each update;
+//   - 10,000 shader-driven skeleton players (one sprite index written per
+//     change) beside 10,000 bare components that write one integer into a
+//     material of their own each update;
 //   - 1,000 UI graphic players (quads cached after the first lap) beside the
 //     1,000-image baseline of the UI benchmarks.
-// Reports players per second and heap allocations per steady frame.
+// The world players' cases time the frame's update pass (frame start to the
+// manager-update phase: every OnUpdate, the players' and the other
+// components' of their nodes), the part these players add to a frame; the
+// UI cases time whole frames, rebuilds included, as the image baseline
+// does. frame_ms is the whole frame in every case. Reports players per
+// second and heap allocations per steady frame.
 
 #include <string>
 #include <vector>
 
 #include "bench/ui_bench.h"
 #include "frameanim/frame_animation_by_shader_and_atlas_action.h"
+#include "frameanim/frame_animation_by_shader_and_atlas_skeleton.h"
 #include "frameanim/image_by_frame_animation.h"
 #include "platform/engine/scene_node.h"
 #include "tests/frameanim/frame_info_data.h"
@@ -24,6 +33,17 @@ constexpr int kFrames = 10;
 constexpr float kSecondsPerFrame = 0.004f;
 
 constexpr int kWorldPlayers = 10000;
+
+// Steps whole frames and reports the update pass as the iteration's time.
+void RunUpdatePasses(benchmark::State& state, Engine::TestPlayer& player)
+{
+    UiBench::PhaseStamp updated(Engine::FramePhase::ManagerUpdate);
+    UiBench::RunTimedFrames(state, kWorldPlayers, [&] {
+        const UiBench::BenchClock::time_point start = UiBench::BenchClock::now();
+        player.StepFrame();
+        return UiBench::SecondsBetween(start, updated.at());
+    });
+}
 
 // The least a per-frame quad update can do: a component writing one cell
 // rectangle into channel 3 of its own quad in each update.
@@ -55,7 +75,7 @@ void BareQuadWrites(benchmark::State& state)
         writer->mesh->SetVertices(std::vector<Engine::Vector3>(4));
         writer->frame = i % kFrames;
     }
-    UiBench::RunSteadyFrames(state, kWorldPlayers, [&] { player.StepFrame(); });
+    RunUpdatePasses(state, player);
 }
 
 void GridPlayersChangingFrames(benchmark::State& state)
@@ -79,7 +99,57 @@ void GridPlayersChangingFrames(benchmark::State& state)
         node->SetActive(true);
     }
     for (int lap = 0; lap < 30; ++lap) player.StepFrame();  // every cell rectangle cached
-    UiBench::RunSteadyFrames(state, kWorldPlayers, [&] { player.StepFrame(); });
+    RunUpdatePasses(state, player);
+}
+
+// The least a shader-driven frame change can do: one integer into a material.
+class BareIndexWriter : public Engine::Component {
+    ENGINE_TYPE(BareIndexWriter, "Bench.BareIndexWriter", Engine::Component)
+
+public:
+    BareIndexWriter() = default;
+    Engine::Ref<Engine::Material> material;
+    int32_t frame = 0;
+
+protected:
+    void OnUpdate() override
+    {
+        static const int32_t kFrameIndex = Engine::Shader::PropertyToID("_FrameIndex");
+        frame = (frame + 1) % kFrames;
+        material->SetInt(kFrameIndex, frame);
+    }
+};
+
+void BareIndexWrites(benchmark::State& state)
+{
+    Engine::TestPlayer player;
+    for (int i = 0; i < kWorldPlayers; ++i) {
+        Engine::Ref<BareIndexWriter> writer = Engine::SceneNode::Create("Writer")->AddComponent<BareIndexWriter>();
+        writer->material = Engine::NewObject<Engine::Material>();
+        writer->frame = i % kFrames;
+    }
+    RunUpdatePasses(state, player);
+}
+
+void SkeletonPlayersChangingFrames(benchmark::State& state)
+{
+    using SpineToFrameAnimation::FrameAnimationByShaderAndAtlasSkeleton;
+    Engine::TestPlayer player;
+    std::vector<std::pair<Engine::Vector4, Engine::Vector4>> sprites(kFrames, {{0, 0, 16, 16}, {8, 8, 256, 256}});
+    const SpineToFrameAnimation::SkeletonAtlasInfo atlas = FrameAnimTesting::RangeAtlas(sprites);
+    for (int i = 0; i < kWorldPlayers; ++i) {
+        Engine::Ref<Engine::SceneNode> node = Engine::SceneNode::Create("Skeleton");
+        node->SetActive(false);
+        node->AddComponent<Engine::MeshFilter>();
+        node->AddComponent<Engine::MeshRenderer>();
+        auto skeleton = node->AddComponent<FrameAnimationByShaderAndAtlasSkeleton>();
+        skeleton->atlasInfos.push_back(atlas);  // each player's own material, one shared data texture
+        skeleton->animations.push_back(FrameAnimTesting::Action("run", kSecondsPerFrame, kFrames));
+        skeleton->firstFrame(i % kFrames);
+        node->SetActive(true);
+    }
+    for (int lap = 0; lap < 30; ++lap) player.StepFrame();
+    RunUpdatePasses(state, player);
 }
 
 void UiPlayersChangingFrames(benchmark::State& state)
@@ -107,7 +177,9 @@ void UiPlayersChangingFrames(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BareQuadWrites)->Unit(benchmark::kMillisecond);
-BENCHMARK(GridPlayersChangingFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BareQuadWrites)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(GridPlayersChangingFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BareIndexWrites)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(SkeletonPlayersChangingFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(UiBench::RebuildMixedImages)->Unit(benchmark::kMillisecond);
 BENCHMARK(UiPlayersChangingFrames)->Unit(benchmark::kMillisecond);

@@ -68,6 +68,22 @@ int64_t FrameAnimationBase::AdvanceFrame(int32_t frame, int32_t steps, int32_t f
     return std::clamp<int64_t>(target, 0, frameCount - 1);
 }
 
+bool FrameAnimationBase::StepClock(float& animationTime, float& totalTime, int32_t& frameIndex, float secondsPerFrame,
+                                   int32_t frameCount, float& oldTotal) const
+{
+    const float d = FrameTime();
+    oldTotal = totalTime;
+    animationTime += d;
+    totalTime += d;
+    const int32_t n = FrameSteps(animationTime, secondsPerFrame);
+    if (n <= 0) return false;
+    animationTime -= secondsPerFrame * static_cast<float>(n);
+    const int64_t target = AdvanceFrame(frameIndex, n, frameCount, _loop);
+    if (target == frameIndex) return false;
+    frameIndex = static_cast<int32_t>(target);
+    return true;
+}
+
 void FrameAnimationBase::RaiseEvents(int32_t frameIndex, float oldClock, float newClock, bool complete,
                                      int32_t lastFrame)
 {

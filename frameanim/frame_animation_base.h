@@ -64,6 +64,15 @@ protected:
     // of the sum), else clamped to [0, frameCount - 1].
     static int64_t AdvanceFrame(int32_t frame, int32_t steps, int32_t frameCount, bool looping);
 
+    // The clock step of the players that keep a clock toward the next frame
+    // and a total clock (the skeleton players): both clocks advance by the
+    // frame time; n = FrameSteps(animationTime, secondsPerFrame) whole
+    // frames are taken off animationTime when n > 0, and the frame moves n
+    // on (AdvanceFrame). True when the frame changed; `oldTotal` is the
+    // total clock before the step, for RaiseEvents.
+    bool StepClock(float& animationTime, float& totalTime, int32_t& frameIndex, float secondsPerFrame,
+                   int32_t frameCount, float& oldTotal) const;
+
     // One update's events, in order: Frame (frameIndex registered) with
     // `newClock`; Time for each registered t with oldClock <= t <= newClock,
     // scanning up to the first t above newClock; Complete (when `complete`)

@@ -84,7 +84,7 @@ const Engine::Ref<Engine::Mesh>& FrameAnimationByShaderAndAtlasAction::mesh()
         _mesh->SetVertices(std::vector<Engine::Vector3>(4));
         _mesh->SetUVs(0, {{0, 0, 0, 0}, {1, 0, 0, 0}, {0, 1, 0, 0}, {1, 1, 0, 0}});
         _mesh->SetTriangles({0, 2, 1, 2, 3, 1}, 0);
-        _mesh->SetColors(std::vector<Engine::Color32>(4, Engine::Color32(255, 255, 255, 255)));
+        _mesh->SetColors(std::vector<Engine::Color>(4, Engine::Color::White));
         _frameDirty = true;
         _aniDirty = true;
     }
@@ -145,6 +145,7 @@ void FrameAnimationByShaderAndAtlasAction::OnUpdate()
     if (!_aniDirty && !_frameDirty) return;
     if (_aniDirty) CalculateMeshSize(*info);
     if (_frameDirty) CalculateFrameUV(*info);
+    mesh()->RecalculateNormals();
     mesh()->RecalculateBounds();
     _aniDirty = false;
     _frameDirty = false;

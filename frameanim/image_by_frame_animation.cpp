@@ -93,19 +93,10 @@ void ImageByFrameAnimation::OnUpdate()
     SkeletonAnimation* animation = CurrentAnimation();
     if (!_paused && animation && !atlasInfos.empty() && animation->frameCount() > 0) {
         const int32_t frameCount = animation->frameCount();
-        const float d = FrameTime();
-        const float oldTotal = _totalTime;
-        _animationTime += d;
-        _totalTime += d;
-        const int32_t n = FrameSteps(_animationTime, animation->fps);
-        if (n > 0) {
-            _animationTime -= animation->fps * static_cast<float>(n);
-            const int64_t target = AdvanceFrame(_frameIndex, n, frameCount, _loop);
-            if (target != _frameIndex) {
-                _frameIndex = static_cast<int32_t>(target);
-                _dirty = true;
-                RaiseEvents(_frameIndex, oldTotal, _totalTime, _frameIndex == frameCount - 1, frameCount - 1);
-            }
+        float oldTotal = 0.0f;
+        if (StepClock(_animationTime, _totalTime, _frameIndex, animation->fps, frameCount, oldTotal)) {
+            _dirty = true;
+            RaiseEvents(_frameIndex, oldTotal, _totalTime, _frameIndex == frameCount - 1, frameCount - 1);
         }
     }
     if (_dirty) UpdateFrame();

@@ -81,6 +81,45 @@ Engine::Ref<Engine::Texture2D> SkeletonAtlasInfo::dataTexture() const
     return texture;
 }
 
+Engine::Ref<Engine::Material> SkeletonAtlasInfo::material()
+{
+    static const int32_t kBaseMap = Engine::Shader::PropertyToID("_BaseMap");
+    static const int32_t kFrameInfoMap = Engine::Shader::PropertyToID("_FrameInfoMap");
+    static const int32_t kAtlasPixel = Engine::Shader::PropertyToID("_AtlasPixel");
+    static const int32_t kSurface = Engine::Shader::PropertyToID("_Surface");
+    static const int32_t kBlend = Engine::Shader::PropertyToID("_Blend");
+    static const int32_t kSrcBlend = Engine::Shader::PropertyToID("_SrcBlend");
+    static const int32_t kDstBlend = Engine::Shader::PropertyToID("_DstBlend");
+    static const int32_t kSrcBlendAlpha = Engine::Shader::PropertyToID("_SrcBlendAlpha");
+    static const int32_t kDstBlendAlpha = Engine::Shader::PropertyToID("_DstBlendAlpha");
+
+    if (mat && mat->GetTexture(kFrameInfoMap) && mat->IsKeywordEnabled(shaderKeyword)) return mat;
+    if (Engine::Ref<Engine::Material> built = _builtMat.Lock(); built && built == mat) Engine::Destroy(built);
+
+    auto material = Engine::NewObject<Engine::Material>(shader);
+    material->Flags(Engine::HideFlags::HideAndDontSave);
+    material->Name(texture ? texture->Name() : std::string());
+    material->SetTexture(kBaseMap, texture);
+    if (atlasPixel != 1) material->SetInt(kAtlasPixel, atlasPixel);
+    material->SetTexture(kFrameInfoMap, dataTexture());
+    material->EnableKeyword(shaderKeyword);
+    material->SetFloat(kSurface, 1.0f);
+    material->EnableKeyword("_SURFACE_TYPE_TRANSPARENT");
+    // Blend-factor codes: 1 one, 5 source alpha, 10 one minus source alpha.
+    material->SetFloat(kBlend, 0.0f);
+    material->SetFloat(kSrcBlend, 5.0f);
+    material->SetFloat(kDstBlend, 10.0f);
+    material->SetFloat(kSrcBlendAlpha, 1.0f);
+    material->SetFloat(kDstBlendAlpha, 10.0f);
+    material->EnableKeyword("_ALPHAPREMULTIPLY_ON");
+    material->EnableKeyword("_ALPHAMODULATE_ON");
+    material->SetOverrideTag("RenderType", "Transparent");
+    material->SetShaderPassEnabled("DepthOnly", false);
+    mat = material;
+    _builtMat = material;
+    return material;
+}
+
 Engine::Vector4 SkeletonAtlasInfo::operator[](int64_t r)
 {
     auto cached = _cachedColors.find(r);

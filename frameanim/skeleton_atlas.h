@@ -23,7 +23,8 @@
 // and there is no texture (logged once per data asset). A record outside the
 // data, or any record when atlasPixel <= 0, reads (0, 0, 0, 0).
 //
-// Lifetime: records are values inside the players' arrays. Data textures are
+// Lifetime: records are values inside the players' arrays; an atlas's
+// built material lives until a rebuild replaces it. Data textures are
 // shared by every atlas that references the same data asset, keyed by the
 // asset's instance id, and live for the process (a test reset forgets them).
 // Threading: main thread only.
@@ -86,6 +87,16 @@ struct SkeletonAtlasInfo {
     Engine::Ref<Engine::Material> mat;
     std::string shaderKeyword;
 
+    // The material that draws this atlas with its frame-info data: `mat`
+    // when it carries the data texture and the layout keyword, else one
+    // built from `shader` (and kept in `mat`): "_BaseMap" = texture,
+    // "_AtlasPixel" when not 1, "_FrameInfoMap" = dataTexture, the layout
+    // keyword, transparent surface and blending, premultiplied and
+    // modulated alpha, "RenderType" = "Transparent", pass "DepthOnly" off.
+    // A material this code built is destroyed when rebuilt; one given in
+    // the asset is only replaced, since other assets may share it.
+    Engine::Ref<Engine::Material> material();
+
     // The shared data texture of `atlas` (four float channels, point
     // filtering, readable); none when the data is missing or refused.
     Engine::Ref<Engine::Texture2D> dataTexture() const;
@@ -101,6 +112,8 @@ private:
     Engine::Vector4 ReadRecord(int64_t r) const;
 
     std::unordered_map<int64_t, Engine::Vector4> _cachedColors;
+    // The material `material()` built last (none for a given one).
+    Engine::WeakRef<Engine::Material> _builtMat;
 };
 
 }  // namespace SpineToFrameAnimation

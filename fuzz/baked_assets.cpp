@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         auto info = Engine::NewObject<AnimationInfo>();
         Engine::FromJsonText(*info, text);
         if (info->colum() < 1) __builtin_trap();
-        for (int32_t frame : {0, 1, info->frameCount - 1, info->frameCount, -1, INT32_MAX, INT32_MIN}) {
+        const int32_t count = info->frameCount;
+        for (int32_t frame : {0, 1, count > INT32_MIN ? count - 1 : count, count, -1, INT32_MAX, INT32_MIN}) {
             (void)info->FrameUV(frame);
         }
     });
