@@ -1,7 +1,8 @@
 // Frame-animation players stepped every frame, each changing its frame in
 // every update, with their baselines in the same program:
 //   - 10,000 grid-atlas players beside 10,000 bare components that write the
-//     same four channel-3 coordinates into their own quad each update;
+//     same four channel-3 coordinates into their own quad each update (on
+//     nodes with the same mesh filter and renderer);
 //   - 10,000 shader-driven skeleton players (one sprite index written per
 //     change) beside 10,000 bare components that write one integer into a
 //     material of their own each update;
@@ -45,6 +46,15 @@ void RunUpdatePasses(benchmark::State& state, Engine::TestPlayer& player)
     });
 }
 
+// A baseline node: the same mesh filter and renderer a player's node has.
+Engine::Ref<Engine::SceneNode> WriterNode()
+{
+    Engine::Ref<Engine::SceneNode> node = Engine::SceneNode::Create("Writer");
+    node->AddComponent<Engine::MeshFilter>();
+    node->AddComponent<Engine::MeshRenderer>();
+    return node;
+}
+
 // The least a per-frame quad update can do: a component writing one cell
 // rectangle into channel 3 of its own quad in each update.
 class BareQuadWriter : public Engine::Component {
@@ -70,7 +80,7 @@ void BareQuadWrites(benchmark::State& state)
 {
     Engine::TestPlayer player;
     for (int i = 0; i < kWorldPlayers; ++i) {
-        Engine::Ref<BareQuadWriter> writer = Engine::SceneNode::Create("Writer")->AddComponent<BareQuadWriter>();
+        Engine::Ref<BareQuadWriter> writer = WriterNode()->AddComponent<BareQuadWriter>();
         writer->mesh = Engine::NewObject<Engine::Mesh>();
         writer->mesh->SetVertices(std::vector<Engine::Vector3>(4));
         writer->frame = i % kFrames;
@@ -124,7 +134,7 @@ void BareIndexWrites(benchmark::State& state)
 {
     Engine::TestPlayer player;
     for (int i = 0; i < kWorldPlayers; ++i) {
-        Engine::Ref<BareIndexWriter> writer = Engine::SceneNode::Create("Writer")->AddComponent<BareIndexWriter>();
+        Engine::Ref<BareIndexWriter> writer = WriterNode()->AddComponent<BareIndexWriter>();
         writer->material = Engine::NewObject<Engine::Material>();
         writer->frame = i % kFrames;
     }
