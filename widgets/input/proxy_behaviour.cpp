@@ -1,0 +1,2 @@
+#include "widgets/input/proxy_behaviour.h"
+// Registers the type with the library.
