@@ -6,6 +6,8 @@
 #include <tuple>
 
 #include "frameanim/mesh_utils.h"
+#include "platform/engine/time.h"
+#include "platform/math/mathf.h"
 #include "platform/engine/scene_node.h"
 #include "platform/render/shader.h"
 #include "platform/resources/json_archive.h"
@@ -252,6 +254,30 @@ TEST_F(SkeletonPlayer, LoadsFromStoredFieldsWithDataBytes)
     EXPECT_EQ(player->frameIndex(), 1);
     EXPECT_EQ(WrittenSprite(), 1);
     EXPECT_TRUE(Renderer()->sharedMaterial()->GetTexture("_FrameInfoMap"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SkeletonPlayer, AHugeFrameStepWrapsWithoutOverflow)
+{
+    // A tiny seconds-per-frame makes n close to INT32_MAX in one update.
+    const float fps = 1e-9f;
+    const float seconds = 2.1f;
+    auto player = Make({Action("run", fps, 10)});
+    player->firstFrame(9);
+    Start();
+    Player().StepFrame(seconds);
+    const int64_t n = Engine::Mathf::FloorToInt(Engine::Time::DeltaTime() / fps);
+    ASSERT_GT(n, int64_t{2000000000});
+    EXPECT_EQ(player->frameIndex(), (9 + n) % 10);
+
+    player->loop(false);
+    player->animationName("other");
+    player->animationName("run");
+    Player().StepFrame(seconds);
+    EXPECT_EQ(player->frameIndex(), 9);
 }
 
 }  // namespace
