@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "frameanim/bake_fields.h"
+#include "platform/core/exceptions.h"
 #include "platform/core/log.h"
 #include "platform/engine/test_reset.h"
 #include "platform/resources/resources.h"
@@ -61,21 +62,19 @@ Engine::Ref<Engine::Texture2D> SkeletonAtlasInfo::dataTexture() const
     DataTextureEntry& entry = DataTextures()[atlas->InstanceID()];
     if (entry.texture || entry.refused) return entry.texture;
 
-    const size_t length = atlas->Bytes().size();
-    // width x height fits in 64 bits (below 2^62); x 16 might not, so the
-    // byte count is divided instead.
-    const bool fits = size.x > 0 && size.y > 0 && length % 16 == 0 &&
-                      static_cast<uint64_t>(size.x) * static_cast<uint64_t>(size.y) == length / 16;
-    if (!fits) {
-        Engine::Log::Error(fmt::format("frame-info data {}: {} bytes do not hold {} x {} pixels of 16 bytes",
-                                       atlas->Name(), length, size.x, size.y));
+    // The platform checks the outside sizes against the byte count (in 64
+    // bits, each side within the maximum texture size) before allocating.
+    Engine::Ref<Engine::Texture2D> texture;
+    try {
+        texture = Engine::Texture2D::FromRawData(size.x, size.y, Engine::TextureFormat::RGBAFloat, atlas->Bytes().data(),
+                                                 atlas->Bytes().size());
+    } catch (const Engine::ArgumentException& error) {
+        Engine::Log::Error(fmt::format("frame-info data {}: {}", atlas->Name(), error.what()));
         entry.refused = true;
         return {};
     }
-    auto texture = Engine::NewObject<Engine::Texture2D>(size.x, size.y, Engine::TextureFormat::RGBAFloat);
     texture->Name(atlas->Name());
     texture->filterMode(Engine::FilterMode::Point);
-    texture->LoadRawTextureData(atlas->Bytes().data(), length);
     texture->Apply(false);
     entry.texture = texture;
     return texture;

@@ -18,9 +18,10 @@
 //     atlasWidth, atlasHeight), the pivot from the rectangle's bottom-left.
 //
 // The data is outside input (it arrives by hot update). The data texture
-// is built only when the byte count equals size.x x size.y x 16, computed in
-// 64 bits, with both sizes above 0; otherwise an error line names the data
-// and there is no texture (logged once per data asset). A record outside the
+// is built only when the byte count equals size.x x size.y x 16 (checked in
+// 64 bits before anything is allocated) with each side from 1 to the
+// maximum texture size; otherwise an error line names the data and the
+// figures and there is no texture (logged once per data asset). A record outside the
 // data, or any record when atlasPixel <= 0, reads (0, 0, 0, 0).
 //
 // Lifetime: records are values inside the players' arrays; an atlas's

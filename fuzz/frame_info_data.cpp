@@ -1,8 +1,8 @@
 // Fuzzes the frame-info data reader and its record indexer with arbitrary
 // downloaded data. Input: width, height and pixels per record (three
 // little-endian int32), then the data bytes. A data texture must exist
-// exactly when the sizes are positive and the bytes hold width x height
-// pixels of 16 bytes; every record must read as the pixel it names, or as
+// exactly when each side is from 1 to the maximum texture size and the
+// bytes hold width x height pixels of 16 bytes; every record must read as the pixel it names, or as
 // zeros when it lies outside the data; nothing may read out of bounds.
 
 #include <bit>
@@ -14,6 +14,7 @@
 #include "frameanim/skeleton_atlas.h"
 #include "platform/core/log.h"
 #include "platform/engine/object.h"
+#include "platform/render/texture.h"
 #include "platform/resources/text_asset.h"
 
 namespace {
@@ -62,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     atlas.size = {width, height};
     atlas.atlasPixel = atlasPixel;
 
-    const bool fits = width > 0 && height > 0 && bytes.size() % 16 == 0 &&
+    const int32_t maximum = Engine::Texture::maxTextureSize();
+    const bool fits = width > 0 && height > 0 && width <= maximum && height <= maximum && bytes.size() % 16 == 0 &&
                       static_cast<uint64_t>(width) * static_cast<uint64_t>(height) == bytes.size() / 16;
     if (static_cast<bool>(atlas.dataTexture()) != fits) __builtin_trap();
     const int64_t pixels = fits ? static_cast<int64_t>(width) * height : 0;

@@ -109,6 +109,7 @@ TEST_F(FrameInfoData, DataThatDoesNotFitItsSizeIsRefusedBeforeAnyTexture)
         {100000, 100000, 16},
         {std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max(), 64},
         {std::numeric_limits<int32_t>::min(), -1, 32},
+        {20000, 1, 320000},  // the bytes fit, the side is above the maximum texture size
     };
     const int64_t before = LiveTextures();
     for (const Case& c : cases) {
