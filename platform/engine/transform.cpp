@@ -212,6 +212,7 @@ Matrix4x4 Transform::WorldToLocalMatrix() const { return LocalToWorldMatrix().in
 void Transform::MarkChanged()
 {
     hasChanged_ = true;
+    ++placementVersion_;
     if (!node_) return;
     for (const Ref<SceneNode>& child : node_->children_) {
         if (child->transform_) child->transform_->MarkChanged();

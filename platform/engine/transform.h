@@ -109,17 +109,23 @@ public:
 
     bool HasChanged() const { return hasChanged_; }
     void HasChanged(bool changed) { hasChanged_ = changed; }
+    // Counts every change HasChanged reports (this transform's placement,
+    // an ancestor's, a re-parent); never reset, so a cache of world values
+    // can tell whether they still hold.
+    uint32_t PlacementVersion() const { return placementVersion_; }
 
 private:
     friend class Lifecycle;
 
-    // Sets hasChanged on this transform and every descendant.
+    // Sets hasChanged (and counts the version up) on this transform and
+    // every descendant.
     void MarkChanged();
 
     Vector3 localPosition_ = Vector3::Zero;
     Quaternion localRotation_ = Quaternion::Identity;
     Vector3 localScale_ = Vector3::One;
     bool hasChanged_ = true;
+    uint32_t placementVersion_ = 0;
 };
 
 }  // namespace Engine

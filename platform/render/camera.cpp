@@ -48,21 +48,32 @@ Vector3 Camera::WorldToScreenPoint(const Vector3& world) const
     return {pixels.x + (ndcX + 1.0f) * 0.5f * pixels.width, pixels.y + (ndcY + 1.0f) * 0.5f * pixels.height, view.z};
 }
 
-Vector3 Camera::ScreenToWorldPoint(const Vector3& screen) const
+Vector3 Camera::ScreenToWorld(const Rect& pixels, const Vector2& halfExtents, const Vector3& position,
+                              const Quaternion& rotation, const Vector3& screen)
 {
-    const Rect pixels = pixelRect();
     const float ndcX = (screen.x - pixels.x) / pixels.width * 2.0f - 1.0f;
     const float ndcY = (screen.y - pixels.y) / pixels.height * 2.0f - 1.0f;
-    const Vector2 half = HalfExtentsAt(screen.z);
-    const Vector3 view{ndcX * half.x, ndcY * half.y, screen.z};
-    return WorldPosition() + WorldRotation() * view;
+    const Vector3 view{ndcX * halfExtents.x, ndcY * halfExtents.y, screen.z};
+    return position + rotation * view;
 }
 
-Ray Camera::ScreenPointToRay(const Vector2& screen) const
+Vector3 Camera::ScreenToWorldPoint(const Vector3& screen) const
 {
-    const Vector3 onNearPlane = ScreenToWorldPoint({screen.x, screen.y, nearClipPlane_});
-    if (orthographic_) return {onNearPlane, WorldRotation() * Vector3::Forward};
-    return {onNearPlane, onNearPlane - WorldPosition()};
+    return ScreenToWorld(pixelRect(), HalfExtentsAt(screen.z), WorldPosition(), WorldRotation(), screen);
 }
+
+Camera::ScreenRays Camera::PrepareScreenRays() const
+{
+    return {pixelRect(), HalfExtentsAt(nearClipPlane_), WorldPosition(), WorldRotation(), nearClipPlane_, orthographic_};
+}
+
+Ray Camera::ScreenRays::At(const Vector2& screen) const
+{
+    const Vector3 onNearPlane = ScreenToWorld(pixels, halfExtents, position, rotation, {screen.x, screen.y, nearClipPlane});
+    if (orthographic) return {onNearPlane, rotation * Vector3::Forward};
+    return {onNearPlane, onNearPlane - position};
+}
+
+Ray Camera::ScreenPointToRay(const Vector2& screen) const { return PrepareScreenRays().At(screen); }
 
 }  // namespace Engine

@@ -63,11 +63,31 @@ public:
     // position (perspective) or along the forward axis (orthographic).
     Ray ScreenPointToRay(const Vector2& screen) const;
 
+    // What ScreenPointToRay needs, taken once: the viewport, the view's
+    // extent on the near plane and the camera's world placement. At(screen)
+    // gives ScreenPointToRay(screen) exactly while the camera, its node's
+    // placement and the screen stay as they were.
+    struct ScreenRays {
+        Rect pixels;
+        Vector2 halfExtents;
+        Vector3 position;
+        Quaternion rotation;
+        float nearClipPlane = 0.0f;
+        bool orthographic = false;
+
+        Ray At(const Vector2& screen) const;
+    };
+    ScreenRays PrepareScreenRays() const;
+
 private:
     Vector3 WorldPosition() const;
     Quaternion WorldRotation() const;
     // Half the view's width and height at a distance in front.
     Vector2 HalfExtentsAt(float distance) const;
+    // The world point of screen (z: distance in front) for a viewport and
+    // the half extents at that distance.
+    static Vector3 ScreenToWorld(const Rect& pixels, const Vector2& halfExtents, const Vector3& position,
+                                 const Quaternion& rotation, const Vector3& screen);
 
     float fieldOfView_ = 60.0f;
     bool orthographic_ = false;

@@ -139,10 +139,10 @@ void UIHighLightMask::OnPopulateMesh(VertexHelper& toFill)
 bool UIHighLightMask::IsTargetRectContainsScreenPoint(const Vector2& screenPoint)
 {
     if (!HasCamera()) return false;
+    const Ref<RectTransform> own = rectTransform();
+    if (!_screenMapping.Matches(own, uiCamera)) _screenMapping = RectTransformUtility::ScreenToLocalMapping(own, uiCamera);
     Vector2 local;
-    if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(rectTransform(), screenPoint, uiCamera, local)) {
-        return false;
-    }
+    if (!_screenMapping.ToLocal(screenPoint, local)) return false;
     _localRaycastPos = local;
     return local.x >= _targetRect.x && local.x < _targetRect.x + _targetRect.width && local.y >= _targetRect.y &&
            local.y < _targetRect.y + _targetRect.height;

@@ -28,7 +28,9 @@
 // finite (a NaN target size) draws nothing.
 //
 // The hole test is half-open: left and bottom edges inside, right and top
-// outside; a point the camera cannot map is outside.
+// outside; a point the camera cannot map is outside. Its screen-to-local
+// conversion is prepared once and reused while the mask's and the camera's
+// placement, the camera's settings and the screen size stay.
 //
 // Lifetime: the target and camera are handles (destroyed reads as none).
 // Threading: main thread only, in the frame and pointer callbacks.
@@ -48,6 +50,7 @@
 #include "platform/ui/event_interfaces.h"
 #include "platform/ui/maskable_graphic.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/rect_transform_utility.h"
 
 class UIHighLightMask : public Engine::UI::MaskableGraphic,
                         public Engine::UI::ICanvasRaycastFilter,
@@ -118,6 +121,9 @@ private:
     Engine::Rect _targetRect;
     std::unique_ptr<Engine::Event<>> _onTargetRectChange;
     Engine::Vector2 _localRaycastPos;
+    // The hole test's screen-to-local conversion, made again whenever the
+    // mask's or the camera's placement, the camera or the screen changed.
+    Engine::UI::RectTransformUtility::ScreenToLocalMapping _screenMapping;
     bool _isValid = false;
     bool _isActiveHide = false;
     bool _isVisible = false;

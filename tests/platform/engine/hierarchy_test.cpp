@@ -88,7 +88,7 @@ TEST_F(HierarchyTest, WorldSettersAndMatricesAgreeWithTheParentChain)
     EXPECT_FALSE(parent->GetTransform()->IsChildOf(child));
 }
 
-TEST_F(HierarchyTest, HasChangedFollowsChangesOfSelfAndAncestorsAndOnlyCodeClearsIt)
+TEST_F(HierarchyTest, HasChangedAndThePlacementVersionFollowChangesOfSelfAndAncestors)
 {
     Ref<SceneNode> parent = SceneNode::Create("parent");
     Ref<Transform> child = SceneNode::CreateChild(parent, "child")->GetTransform();
@@ -107,13 +107,17 @@ TEST_F(HierarchyTest, HasChangedFollowsChangesOfSelfAndAncestorsAndOnlyCodeClear
         child->HasChanged(false);
         player.StepFrame();
         EXPECT_FALSE(child->HasChanged());
+        const uint32_t version = child->PlacementVersion();
         change();
         EXPECT_TRUE(child->HasChanged());
+        EXPECT_GT(child->PlacementVersion(), version) << "clearing the flag keeps the count";
     }
     child->HasChanged(false);
+    const uint32_t version = child->PlacementVersion();
     child->LocalPosition(child->LocalPosition());  // the same value: no change
     child->LocalScale(child->LocalScale());
     EXPECT_FALSE(child->HasChanged());
+    EXPECT_EQ(child->PlacementVersion(), version);
 }
 
 TEST_F(HierarchyTest, FindFollowsAPathOfDirectChildNames)

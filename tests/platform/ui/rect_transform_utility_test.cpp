@@ -1,5 +1,9 @@
 #include "platform/ui/rect_transform_utility.h"
 
+#include <functional>
+#include <iterator>
+
+#include "platform/engine/screen.h"
 #include "platform/engine/transform.h"
 #include "tests/platform/ui/ui_test_scene.h"
 
@@ -82,6 +86,53 @@ TEST_F(RectTransformUtilityTest, OrthographicPointsAreLinearAndBehindTheCameraIs
 
     Ref<Camera> away = MakeCamera({0, 0, 10});  // looks along +z, away from the canvas
     EXPECT_FALSE(RectTransformUtility::ScreenPointToLocalPointInRectangle(world, {400, 300}, away, local));
+}
+
+TEST_F(RectTransformUtilityTest, APreparedMappingMapsLikeTheWorldPointUntilSomethingItTookChanges)
+{
+    Ref<Camera> camera = MakeCamera({0, 0, -10});
+    camera->fieldOfView(90.0f);
+    canvas_->planeDistance(10.0f);
+    canvas_->worldCamera(camera);
+    canvas_->renderMode(RenderMode::ScreenSpaceCamera);
+    rect_->LocalRotation(Quaternion::Euler(0, 20, 0));
+    // The expected local point the long way: the world point, then back.
+    auto expected = [&](const Vector2& screen, const Ref<Camera>& with) {
+        Vector3 world;
+        EXPECT_TRUE(RectTransformUtility::ScreenPointToWorldPointInRectangle(rect_, screen, with, world));
+        return Vector2(rect_->InverseTransformPoint(world));
+    };
+    for (const Ref<Camera>& with : {camera, Ref<Camera>()}) {
+        const RectTransformUtility::ScreenToLocalMapping mapping(rect_, with);
+        EXPECT_TRUE(mapping.Matches(rect_, with));
+        for (const Vector2 screen : {Vector2(500, 350), Vector2(123, 456), Vector2(799, 1)}) {
+            Vector2 local;
+            ASSERT_TRUE(mapping.ToLocal(screen, local));
+            EXPECT_TRUE(local.Equals(expected(screen, with))) << screen.x << ", " << screen.y;
+        }
+    }
+
+    const std::function<void()> changes[] = {
+        [&] { canvas_->planeDistance(12.0f); },                              // the rect's ancestor moves
+        [&] { camera->GetTransform()->Position({1, 0, -10}); },              // the camera moves
+        [&] { camera->fieldOfView(60.0f); },                                 // a camera setting
+        [&] { Screen::Width(1024); },                                        // the screen
+        [&] { rect_->SetParent(canvasNode_->GetTransform()->Parent()); },  // a re-parent
+    };
+    for (size_t i = 0; i < std::size(changes); ++i) {
+        const RectTransformUtility::ScreenToLocalMapping mapping(rect_, camera);
+        ASSERT_TRUE(mapping.Matches(rect_, camera));
+        changes[i]();
+        EXPECT_FALSE(mapping.Matches(rect_, camera)) << "change " << i;
+    }
+    const RectTransformUtility::ScreenToLocalMapping fresh(rect_, camera);
+    rect_->sizeDelta({300, 300});  // a size is no placement
+    EXPECT_TRUE(fresh.Matches(rect_, camera));
+    EXPECT_FALSE(fresh.Matches(rect_, MakeCamera({0, 0, -10})));
+    EXPECT_FALSE(fresh.Matches(RectOf(canvasNode_), camera));
+    Vector2 untouched{7, 7};
+    EXPECT_FALSE(RectTransformUtility::ScreenToLocalMapping().ToLocal({1, 1}, untouched));
+    EXPECT_TRUE(untouched.Equals({7, 7}));
 }
 
 TEST_F(RectTransformUtilityTest, TheNearestRectTransformIsAtOrAboveTheNode)

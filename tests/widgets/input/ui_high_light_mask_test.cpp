@@ -172,6 +172,22 @@ TEST_F(UIHighLightMaskTest, TheHoleTestIsHalfOpen)
     }
 }
 
+TEST_F(UIHighLightMaskTest, TheHoleTestFollowsTheCameraAndTheMaskAtOnce)
+{
+    mask_->SetTargetRectTransform(TargetRect());
+    EXPECT_TRUE(mask_->IsTargetRectContainsScreenPoint({572, 296}));
+    // The camera 100 to the right: the same local points lie 100 further left on screen.
+    camera_->GetTransform()->Position({100, 0, 0});
+    EXPECT_FALSE(mask_->IsTargetRectContainsScreenPoint({572, 296}));
+    EXPECT_TRUE(mask_->IsTargetRectContainsScreenPoint({472, 296}));
+    // The mask itself 50 up (the hole, in its local space, goes with it).
+    RectOf(mask_->Node())->anchoredPosition({0, 50});
+    EXPECT_FALSE(mask_->IsTargetRectContainsScreenPoint({472, 296}));
+    EXPECT_TRUE(mask_->IsTargetRectContainsScreenPoint({472, 346}));
+    camera_->orthographicSize(512);  // the view twice as large: half the pixels per unit
+    EXPECT_TRUE(mask_->IsTargetRectContainsScreenPoint({512 + (10 - 100) / 2.0f, 256 + (20 + 50) / 2.0f}));
+}
+
 TEST_F(UIHighLightMaskTest, WhichPointsTheMaskCatchesInEachState)
 {
     // No target: everything passes.
