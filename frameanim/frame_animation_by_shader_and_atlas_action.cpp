@@ -139,7 +139,9 @@ void FrameAnimationByShaderAndAtlasAction::OnUpdate()
         currentFrameIndex(frame);
         const bool completed = _currentFrameIndex == frameCount - 1 && previous != frameCount - 1;
         RaiseEvents(_currentFrameIndex, oldClock, _aniTime, completed, frameCount - 1);
-        info = Current();  // the callback may have changed the action
+        // The callback may have destroyed the player or changed its action.
+        if (!IsAlive()) return;
+        info = Current();
         if (!info || info->frameCount <= 0) return;
     }
     if (!_aniDirty && !_frameDirty) return;

@@ -97,6 +97,7 @@ void ImageByFrameAnimation::OnUpdate()
         if (StepClock(_animationTime, _totalTime, _frameIndex, animation->fps, frameCount, oldTotal)) {
             _dirty = true;
             RaiseEvents(_frameIndex, oldTotal, _totalTime, _frameIndex == frameCount - 1, frameCount - 1);
+            if (!IsAlive()) return;  // destroyed by the callback
         }
     }
     if (_dirty) UpdateFrame();

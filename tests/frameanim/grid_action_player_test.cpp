@@ -315,3 +315,22 @@ TEST_F(GridPlayer, SteadyPlayAllocatesNothing)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GridPlayer, ACallbackMayDestroyThePlayer)
+{
+    auto player = Make({Action("run", 0.1f, 4)});
+    player->RegEvent(1);
+    player->OnEvent([this](EventType, int32_t, float) { Engine::DestroyImmediate(node_); });
+    Start();
+    Ref<Engine::Mesh> mesh = player->mesh();
+    const int64_t meshes = Engine::Object::LiveCount(Engine::TypeOf<Engine::Mesh>());
+    Player().StepFrame(0.15f);
+    EXPECT_FALSE(player);
+    Player().StepFrame();
+    EXPECT_FALSE(mesh);
+    EXPECT_EQ(Engine::Object::LiveCount(Engine::TypeOf<Engine::Mesh>()), meshes - 1);
+}
+
+}  // namespace
