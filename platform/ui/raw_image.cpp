@@ -5,13 +5,10 @@
 
 namespace Engine::UI {
 
-namespace {
-
-// Size x texel size per axis (about 1); 1 on an axis without pixels,
-// whose texel size is infinite.
-float UVScale(int32_t size, float texelSize) { return size > 0 ? static_cast<float>(size) * texelSize : 1.0f; }
-
-}  // namespace
+float RawImage::UVScale(int32_t size, float texelSize)
+{
+    return size > 0 ? static_cast<float>(size) * texelSize : 1.0f;
+}
 
 RawImage::RawImage() { useLegacyMeshGeneration(false); }
 

@@ -37,6 +37,11 @@ public:
 protected:
     void OnPopulateMesh(VertexHelper& vertexHelper) override;
 
+    // Texture size x texel size on one axis (about 1), the factor texture
+    // coordinates are scaled by; 1 on an axis without pixels, whose texel
+    // size is infinite, so a zero-size texture keeps the coordinates finite.
+    static float UVScale(int32_t size, float texelSize);
+
     Ref<Texture> m_Texture;
     Rect m_UVRect{0.0f, 0.0f, 1.0f, 1.0f};
 };

@@ -1,6 +1,7 @@
 #pragma once
-// Finite-value tests for the mesh-building components, which refuse colours
-// that would put NaN or infinity into a float vertex channel or a material.
+// Finite-value tests for the mesh components, which refuse colours and
+// vectors that would put NaN or infinity into a float vertex channel or a
+// material.
 //
 // Threading: pure functions; any thread.
 
@@ -11,9 +12,10 @@
 
 namespace WidgetsMesh {
 
-inline bool IsFinite(const Engine::Color& color)
+// Colours convert to a Vector4 (r, g, b, a).
+inline bool IsFinite(const Engine::Vector4& v)
 {
-    return std::isfinite(color.r) && std::isfinite(color.g) && std::isfinite(color.b) && std::isfinite(color.a);
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.w);
 }
 
 // Squared distance of the four channels, the closeness test of colour setters.
