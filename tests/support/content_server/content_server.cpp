@@ -1,6 +1,7 @@
 #include "tests/support/content_server/content_server.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -70,6 +71,12 @@ void ContentServer::Start(uint16_t port)
     // One request per connection: a kept-alive connection would hold Stop up
     // for the whole keep-alive time-out.
     server_->set_keep_alive_max_count(1);
+    // The listening socket, to widen its backlog once it is bound.
+    auto listenSocket = std::make_shared<socket_t>(INVALID_SOCKET);
+    server_->set_socket_options([listenSocket](socket_t sock) {
+        httplib::default_socket_options(sock);
+        *listenSocket = sock;
+    });
     server_->Get(R"(/.*)", [this](const httplib::Request& request, httplib::Response& response) {
         const std::string fileName = LastComponent(request.path);
         std::string placeholder;
@@ -127,6 +134,14 @@ void ContentServer::Start(uint16_t port)
         throw std::runtime_error("the content server cannot bind 127.0.0.1");
     }
     port_ = static_cast<uint16_t>(bound);
+    // The packaged cpp-httplib listens with a backlog of 5: a client that
+    // opens ten connections at once overflows it, the kernel drops SYNs and
+    // each costs the client a one-second retransmit. A real content server
+    // takes what the system allows; listen() again only widens the queue.
+    if (*listenSocket == INVALID_SOCKET || ::listen(*listenSocket, SOMAXCONN) != 0) {
+        server_.reset();
+        throw std::runtime_error("the content server cannot listen on 127.0.0.1");
+    }
     auto listenEnded = std::make_shared<std::atomic<bool>>(false);
     thread_ = std::thread([this, listenEnded] {
         server_->listen_after_bind();
