@@ -26,11 +26,12 @@ private:
 };
 
 FileFetch::FileFetch(std::shared_ptr<IRemoteServices> remoteServices, FetchTarget target, int32_t attempts,
-                     int32_t timeoutSeconds)
+                     int32_t timeoutSeconds, std::function<void(State)> onEnded)
     : remoteServices_(std::move(remoteServices)),
       target_(std::move(target)),
       attempts_(attempts < 1 ? 1 : attempts),
-      timeoutSeconds_(timeoutSeconds)
+      timeoutSeconds_(timeoutSeconds),
+      onEnded_(std::move(onEnded))
 {
     StartAttempt();
 }
@@ -47,6 +48,7 @@ void FileFetch::StartAttempt()
     received_ = 0;
     refusal_.clear();
     body_.clear();
+    hash_.Reset();
     if (target_.temporaryPath) {
         fd_ = ::open(target_.temporaryPath->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         if (fd_ < 0) {
@@ -65,6 +67,9 @@ void FileFetch::StartAttempt()
     options.url = url;
     options.timeoutSeconds = timeoutSeconds_;
     options.downloadHandler = std::make_shared<Sink>(*this);
+    // The transfer belongs to this fetch and is cancelled with it, so the
+    // callback never outlives the fetch.
+    options.onComplete = [this](const WebTransferOutcome&) { OnAttemptEnded(); };
     transfer_ = WebTransfer::Start(std::move(options));
 }
 
@@ -127,24 +132,23 @@ void FileFetch::EndAttempt()
     if (target_.temporaryPath && state_ != State::Succeeded) ::unlink(target_.temporaryPath->c_str());
 }
 
-void FileFetch::Poll()
+void FileFetch::OnAttemptEnded()
 {
-    if (state_ != State::Running || !transfer_ || !transfer_->IsDone()) return;
     std::string error = CheckAttempt();
     transfer_.reset();
-    hash_ = Sha256();
     if (error.empty()) {
         state_ = State::Succeeded;
-        return;
+    } else {
+        EndAttempt();
+        if (attempt_ >= attempts_) {
+            state_ = State::Failed;
+            error_ = std::move(error);
+            body_.clear();
+        } else {
+            StartAttempt();
+        }
     }
-    EndAttempt();
-    if (attempt_ >= attempts_) {
-        state_ = State::Failed;
-        error_ = std::move(error);
-        body_.clear();
-        return;
-    }
-    StartAttempt();
+    if (state_ != State::Running && onEnded_) onEnded_(state_);
 }
 
 }  // namespace Engine::Assets

@@ -5,13 +5,17 @@
 // arrives (never more bytes than expected or allowed) and at its end (size
 // and SHA-256 when the manifest lists them); a file target is written to a
 // fresh temporary path and renamed to its final path only after it passed.
-// A failed attempt leaves nothing behind. Transfers run on the web request
-// facility (platform/web/web_transfer.h).
+// A failed attempt leaves nothing behind. The body is hashed as it arrives
+// (the file is never read back), and each attempt ends inside the web pump
+// that reports its transfer (platform/web/web_transfer.h): a fetch is
+// checked, stored or retried in the same pump, so its state is current for
+// the code that runs after the pump.
 // Threading: main thread only. Destroying a fetch stops it and removes its
 // temporary file.
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,14 +41,15 @@ class FileFetch {
 public:
     enum class State { Running, Succeeded, Failed };
 
+    // Starts the first attempt; a cache file that cannot be created fails
+    // the fetch at once. `onEnded`, when set, runs once with the final state
+    // when a transfer's end makes the fetch succeed or fail, inside the web
+    // pump; it may start other fetches but must not destroy this one.
     FileFetch(std::shared_ptr<IRemoteServices> remoteServices, FetchTarget target, int32_t attempts,
-              int32_t timeoutSeconds);
+              int32_t timeoutSeconds, std::function<void(State)> onEnded = nullptr);
     ~FileFetch();
     FileFetch(const FileFetch&) = delete;
     FileFetch& operator=(const FileFetch&) = delete;
-
-    // Advances: notices a finished attempt, checks it, starts the next.
-    void Poll();
 
     State GetState() const { return state_; }
     // The last attempt's error once failed.
@@ -60,6 +65,9 @@ private:
     void StartAttempt();
     // Takes a piece of the body; false (with `refusal_` set) refuses it.
     bool OnData(std::string_view chunk);
+    // The current attempt's transfer ended: checks it, then succeeds, fails
+    // or starts the next attempt.
+    void OnAttemptEnded();
     // Checks a finished attempt; "" when it passed.
     std::string CheckAttempt();
     void EndAttempt();
@@ -68,6 +76,7 @@ private:
     FetchTarget target_;
     int32_t attempts_;
     int32_t timeoutSeconds_;
+    std::function<void(State)> onEnded_;
     int32_t attempt_ = 0;
     State state_ = State::Running;
     std::string error_;

@@ -95,7 +95,6 @@ void HostAssetHandle::Advance(int64_t& readBudget)
         StartFetch();
     }
     if (fetch_) {
-        fetch_->Poll();
         downloaded_ = fetch_->ReceivedBytes();
         if (fetch_->GetState() == FileFetch::State::Running) return;
         std::unique_ptr<FileFetch> fetch = std::move(fetch_);

@@ -215,7 +215,6 @@ public:
             target.keepInMemory = true;
             fetch_ = std::make_unique<FileFetch>(Core().remoteServices, std::move(target), kMetadataAttempts, timeout_);
         }
-        fetch_->Poll();
         if (fetch_->GetState() == FileFetch::State::Running) return;
         if (fetch_->GetState() == FileFetch::State::Failed) {
             FailWith("cannot fetch the version file " + fetch_->FileName() + ": " + fetch_->Error());
@@ -353,7 +352,6 @@ private:
 
     void PollFetch()
     {
-        fetch_->Poll();
         if (fetch_->GetState() == FileFetch::State::Running) return;
         std::unique_ptr<FileFetch> fetch = std::move(fetch_);
         if (fetch->GetState() == FileFetch::State::Failed) {

@@ -53,6 +53,7 @@ void HostDownloader::Stop(const std::string& reason)
 {
     running_.clear();  // each fetch removes its temporary file
     queued_.clear();
+    inFlight_ = 0;
     if (!IsDone()) Fail(reason);
 }
 
@@ -69,12 +70,41 @@ void HostDownloader::FinishFile(const ManifestBundle& bundle)
     }
 }
 
+void HostDownloader::StartQueued()
+{
+    if (IsDone()) return;
+    while (inFlight_ < maxInFlight_ && !queued_.empty() && refusedFile_.empty()) {
+        const ManifestBundle* bundle = queued_.front();
+        std::optional<FetchTarget> target = core_->BundleFetchTarget(*bundle, false);
+        if (!target) {
+            // Failed by the next Advance: this may run inside the web pump.
+            refusedFile_ = bundle->file;
+            return;
+        }
+        queued_.pop_front();
+        auto fetch = std::make_unique<FileFetch>(core_->remoteServices, std::move(*target), attempts_, timeout_,
+                                                 [this](FileFetch::State state) { OnFetchEnded(state); });
+        const bool started = fetch->GetState() == FileFetch::State::Running;
+        running_.push_back({bundle, std::move(fetch)});
+        if (!started) return;  // the next Advance fails the downloader
+        ++inFlight_;
+    }
+}
+
+void HostDownloader::OnFetchEnded(FileFetch::State state)
+{
+    // The fetch stays in running_ for Advance to collect. A file that
+    // passed gives its slot to the next one at once, so the connections
+    // never wait for a frame; after a failure the next Advance stops all.
+    --inFlight_;
+    if (state == FileFetch::State::Succeeded) StartQueued();
+}
+
 void HostDownloader::Advance()
 {
     if (IsDone()) return;
     int64_t inFlightBytes = 0;
     for (auto it = running_.begin(); it != running_.end();) {
-        it->fetch->Poll();
         switch (it->fetch->GetState()) {
             case FileFetch::State::Running:
                 inFlightBytes += it->fetch->ReceivedBytes();
@@ -95,15 +125,10 @@ void HostDownloader::Advance()
             }
         }
     }
-    while (static_cast<int32_t>(running_.size()) < maxInFlight_ && !queued_.empty()) {
-        const ManifestBundle* bundle = queued_.front();
-        queued_.pop_front();
-        std::optional<FetchTarget> target = core_->BundleFetchTarget(*bundle, false);
-        if (!target) {
-            Stop(core_->ErrorText("refused the unsafe bundle file name " + bundle->file));
-            return;
-        }
-        running_.push_back({bundle, std::make_unique<FileFetch>(core_->remoteServices, std::move(*target), attempts_, timeout_)});
+    StartQueued();
+    if (!refusedFile_.empty()) {
+        Stop(core_->ErrorText("refused the unsafe bundle file name " + refusedFile_));
+        return;
     }
     ReportProgress(doneCount_, doneBytes_ + inFlightBytes);
     if (running_.empty() && queued_.empty()) SetStatus(EOperationStatus::Succeed);

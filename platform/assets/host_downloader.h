@@ -37,6 +37,9 @@ private:
     HostDownloader(std::string packageName, std::string error);
 
     void FinishFile(const ManifestBundle& bundle);
+    // Starts queued files while fewer than the maximum are in flight.
+    void StartQueued();
+    void OnFetchEnded(FileFetch::State state);
 
     std::shared_ptr<PackageCore> core_;
     std::shared_ptr<const PackageManifest> manifest_;  // keeps the listed bundles alive
@@ -45,7 +48,9 @@ private:
         const ManifestBundle* bundle;
         std::unique_ptr<FileFetch> fetch;
     };
-    std::vector<Running> running_;
+    std::vector<Running> running_;  // started fetches not yet collected by Advance
+    int32_t inFlight_ = 0;          // fetches of running_ still running
+    std::string refusedFile_;       // a file whose name the cache refused
     int32_t maxInFlight_ = 1;
     int32_t attempts_ = 1;
     int32_t timeout_ = 60;

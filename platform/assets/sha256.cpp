@@ -6,12 +6,24 @@
 
 namespace Engine::Assets {
 
+namespace {
+
+// Fetched once: EVP_sha256() would make every initialisation look the
+// algorithm up in the providers again.
+const EVP_MD* Sha256Method()
+{
+    static const EVP_MD* method = EVP_MD_fetch(nullptr, "SHA2-256", nullptr);  // never freed
+    return method;
+}
+
+}  // namespace
+
 struct Sha256::Context {
     EVP_MD_CTX* md = EVP_MD_CTX_new();
     ~Context() { EVP_MD_CTX_free(md); }
     void Reset()
     {
-        if (md == nullptr || EVP_DigestInit_ex(md, EVP_sha256(), nullptr) != 1) {
+        if (md == nullptr || Sha256Method() == nullptr || EVP_DigestInit_ex(md, Sha256Method(), nullptr) != 1) {
             throw std::runtime_error("SHA-256 is not available");
         }
     }
@@ -26,6 +38,8 @@ void Sha256::Update(const void* data, size_t size)
 {
     if (size > 0) EVP_DigestUpdate(context_->md, data, size);
 }
+
+void Sha256::Reset() { context_->Reset(); }
 
 std::string Sha256::FinishHex()
 {

@@ -21,6 +21,8 @@ public:
     void Update(std::string_view bytes) { Update(bytes.data(), bytes.size()); }
     // 64 lowercase hex digits; the object starts over afterwards.
     std::string FinishHex();
+    // Drops what was hashed so far and starts over.
+    void Reset();
 
     static std::string HexOf(std::string_view bytes);
 

@@ -195,8 +195,12 @@ public:
         lastFrame_ = frame;
         if (transfers_.empty()) return;
         SendQueued();
-        if (running_ > 0) Perform();
+        if (running_ > 0) Perform(true);
         Report(frame);
+        // Transfers that the callbacks started go out at once: a downloader
+        // that starts the next file when one ends keeps its connections busy
+        // instead of leaving them idle until the next frame.
+        if (SendQueued() > 0) Perform(false);
     }
 
     void Reset()
@@ -225,8 +229,10 @@ private:
         multi_ = curl_multi_init();
     }
 
-    void SendQueued()
+    // Hands queued transfers to curl; returns how many it handed over.
+    int SendQueued()
     {
+        int sent = 0;
         for (const std::shared_ptr<State>& state : transfers_) {
             if (state->phase != Phase::Queued) continue;
             const CURLMcode code = multi_ == nullptr ? CURLM_OUT_OF_MEMORY : curl_multi_add_handle(multi_, state->easy);
@@ -237,15 +243,19 @@ private:
             state->inMulti = true;
             state->phase = Phase::Running;
             ++running_;
+            ++sent;
         }
+        return sent;
     }
 
-    void Perform()
+    // Moves the running transfers on; with `mayWait`, waits up to the poll
+    // wait for activity when the first round finished nothing.
+    void Perform(bool mayWait)
     {
         inPerform_ = true;
         int stillRunning = 0;
         curl_multi_perform(multi_, &stillRunning);
-        if (pollWait_.count() > 0 && stillRunning == running_) {
+        if (mayWait && pollWait_.count() > 0 && stillRunning == running_) {
             curl_multi_poll(multi_, nullptr, 0, static_cast<int>(pollWait_.count()), nullptr);
             curl_multi_perform(multi_, &stillRunning);
         }

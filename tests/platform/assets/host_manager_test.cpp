@@ -184,25 +184,40 @@ TEST_F(HostManager, ARetryOnTheFallbackURLRecovers)
     EXPECT_EQ(Sha256::HexOf(ReadAll(CachedBundle(code.file))), code.sha256);
 }
 
+// A file that passes hands its slot to the next one at once; the slots
+// never exceed the maximum.
 TEST_F(HostManager, AtMostMaxTransfersAreInFlight)
 {
     const PackageManifest published = Publish();
-    for (const ManifestBundle& bundle : published.bundles) mainServer_.SetFault(bundle.file, Fault::Stall);
-    auto package = ReadyPackage();
-    auto downloader = package->CreateDownloader(2, 0, 60);
-    downloader->Begin();
-    auto requests = [&] {
-        int32_t total = 0;
-        for (const ManifestBundle& bundle : published.bundles) total += mainServer_.RequestCount(bundle.file);
-        return total;
+    struct Case {
+        int32_t maxInFlight;
+        size_t passing;  // the first bundles in manifest order are served; the rest stall
+        int32_t stalledRequests;
     };
-    ASSERT_TRUE(player_->StepUntil([&] { return requests() == 2; }));
-    player_->StepFrames(20);
-    EXPECT_EQ(requests(), 2);
-    downloader->Cancel();
-    EXPECT_EQ(downloader->Status(), EOperationStatus::Failed);
-    EXPECT_EQ(downloader->Error(), PackageDownloader::kCancelledError);
-    EXPECT_EQ(TemporaryFileCount(), 0u);
+    for (const Case c : {Case{2, 0, 2}, Case{1, 1, 1}, Case{2, 1, 2}}) {
+        SCOPED_TRACE("max " + std::to_string(c.maxInFlight) + ", passing " + std::to_string(c.passing));
+        StartPlayer();
+        fs::remove_all(CacheRoot());
+        mainServer_.ClearFaults();
+        mainServer_.ResetCounters();
+        for (size_t i = c.passing; i < published.bundles.size(); ++i) mainServer_.SetFault(published.bundles[i].file, Fault::Stall);
+        auto package = ReadyPackage();
+        auto downloader = package->CreateDownloader(c.maxInFlight, 0, 60);
+        downloader->Begin();
+        auto stalled = [&] {
+            int32_t total = 0;
+            for (size_t i = c.passing; i < published.bundles.size(); ++i) total += mainServer_.RequestCount(published.bundles[i].file);
+            return total;
+        };
+        ASSERT_TRUE(player_->StepUntil([&] { return stalled() == c.stalledRequests; }));
+        player_->StepFrames(20);
+        EXPECT_EQ(stalled(), c.stalledRequests);
+        EXPECT_EQ(downloader->CurrentDownloadCount(), static_cast<int32_t>(c.passing));
+        downloader->Cancel();
+        EXPECT_EQ(downloader->Status(), EOperationStatus::Failed);
+        EXPECT_EQ(downloader->Error(), PackageDownloader::kCancelledError);
+        EXPECT_EQ(TemporaryFileCount(), 0u);
+    }
 }
 
 TEST_F(HostManager, AnInterruptedUpdateResumesWithoutDownloadingVerifiedFiles)

@@ -2,6 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <stdexcept>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -193,6 +202,76 @@ TEST_F(WebTransferTest, CallbacksMayDestroyAndStartTransfers)
     EXPECT_EQ(followerDone.outcome.result, WebRequestResult::Success);
     player.StepFrames(2);
     EXPECT_EQ(WebTransferPump::ActiveCount(), 0u);
+}
+
+// A listening socket that nobody accepts from: a connection attempt shows
+// as a pending connection on it.
+class SilentListener {
+public:
+    SilentListener()
+    {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd_, 8) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            throw std::runtime_error("cannot listen on the loopback");
+        }
+        port_ = ntohs(address.sin_port);
+    }
+    ~SilentListener() { Close(); }
+
+    // Closing resets the connections that wait on it.
+    void Close()
+    {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+    // Whether a client connects within `timeout` (the loopback connects at
+    // once, so a connection that was started is seen almost at once).
+    bool ConnectionArrives(std::chrono::milliseconds timeout) const
+    {
+        pollfd entry{fd_, POLLIN, 0};
+        return ::poll(&entry, 1, static_cast<int>(timeout.count())) == 1;
+    }
+
+private:
+    int fd_ = -1;
+    uint16_t port_ = 0;
+};
+
+// A transfer started by a completion callback is handed to curl in the same
+// pump, so a downloader's next file does not wait a frame for its
+// connection; it still completes in a later frame.
+TEST_F(WebTransferTest, ATransferStartedByACallbackConnectsInTheSamePump)
+{
+    server.Serve("/ok", HttpReply::Status(200, "ok"));
+    SilentListener listener;
+    std::unique_ptr<WebTransfer> follower;
+    Completion followerDone;
+    int32_t startedInFrame = -1;
+    Completion firstDone;
+    WebTransferOptions options = Options("/ok", firstDone);
+    options.onComplete = [&](const WebTransferOutcome&) {
+        startedInFrame = Time::FrameCount();
+        WebTransferOptions next = Options("/", followerDone);
+        next.url = listener.Url();
+        follower = WebTransfer::Start(std::move(next));
+    };
+    std::unique_ptr<WebTransfer> first = WebTransfer::Start(std::move(options));
+    ASSERT_TRUE(player.StepUntil([&] { return first->IsDone(); }));
+    ASSERT_TRUE(follower);
+    // No frame has run since the callback.
+    EXPECT_TRUE(listener.ConnectionArrives(std::chrono::seconds(5)));
+    EXPECT_FALSE(follower->IsDone());
+    listener.Close();
+    ASSERT_TRUE(player.StepUntil([&] { return follower->IsDone(); }));
+    EXPECT_GT(followerDone.frame, startedInFrame);
+    EXPECT_EQ(followerDone.outcome.result, WebRequestResult::ConnectionError);
 }
 
 TEST_F(WebTransferTest, CompletionComesInALaterFrameThanTheStart)
