@@ -122,6 +122,18 @@ std::vector<std::string> CacheFolder::BundleFiles() const
     return names;
 }
 
+std::unordered_set<std::string> CacheFolder::BundleEntryNames() const { return EntryNames(root_ / "bundles"); }
+
+std::unordered_set<std::string> EntryNames(const fs::path& folder)
+{
+    std::unordered_set<std::string> names;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        names.insert(it->path().filename().string());
+    }
+    return names;
+}
+
 std::optional<std::string> ReadSmallFile(const fs::path& path, int64_t maxBytes, std::string* error)
 {
     std::error_code code;

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace Engine::Assets {
@@ -47,6 +48,8 @@ public:
 
     // The names of the regular files in bundles/.
     std::vector<std::string> BundleFiles() const;
+    // The names of every entry of bundles/ (see EntryNames).
+    std::unordered_set<std::string> BundleEntryNames() const;
 
 private:
     std::optional<std::filesystem::path> Under(std::string_view folder, std::string_view name) const;
@@ -57,6 +60,11 @@ private:
 // Creates `path` and missing parents with mode 0700 (whatever the umask).
 // "" on success, else a clear error.
 std::string CreatePrivateDirectories(const std::filesystem::path& path);
+
+// The names of every entry of `folder`, of any type; none when it cannot
+// be read. One listing serves a whole manifest instead of a look-up per
+// bundle.
+std::unordered_set<std::string> EntryNames(const std::filesystem::path& folder);
 
 // Reads a whole small file, refusing one larger than `maxBytes`. None (and
 // `error`) when it is missing or cannot be read.

@@ -52,6 +52,7 @@ bool FileCheck::Step(int64_t& budget)
             Finish("size " + std::to_string(info.st_size) + " differs from the manifest's " + std::to_string(expectedSize_));
             return true;
         }
+        identity_ = IdentityOf(info);
         if (keepBytes_) bytes_.reserve(static_cast<size_t>(expectedSize_));
     }
     if (buffer_.empty()) buffer_.resize(static_cast<size_t>(std::min(kChunkBytes, std::max<int64_t>(expectedSize_, 1))));

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/assets/file_identity.h"
 #include "platform/assets/sha256.h"
 
 namespace Engine::Assets {
@@ -31,6 +32,8 @@ public:
     // Why the file did not pass: missing, wrong size, wrong hash, read error.
     const std::string& Error() const { return error_; }
     std::string TakeBytes() { return std::move(bytes_); }
+    // Of the file that was read, once it passed.
+    const FileIdentity& Identity() const { return identity_; }
 
 private:
     void Finish(std::string error);
@@ -47,6 +50,7 @@ private:
     std::string buffer_;  // one read chunk
     std::string bytes_;
     std::string error_;
+    FileIdentity identity_;
 };
 
 }  // namespace Engine::Assets

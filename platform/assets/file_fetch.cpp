@@ -1,6 +1,7 @@
 #include "platform/assets/file_fetch.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -116,9 +117,12 @@ std::string FileFetch::CheckAttempt()
     }
     if (fd_ >= 0) {
         const int fd = std::exchange(fd_, -1);
-        if (::close(fd) != 0 || ::rename(target_.temporaryPath->c_str(), target_.finalPath->c_str()) != 0) {
+        struct stat info {};
+        const bool stored = ::fstat(fd, &info) == 0;
+        if (::close(fd) != 0 || !stored || ::rename(target_.temporaryPath->c_str(), target_.finalPath->c_str()) != 0) {
             return "cannot store " + target_.finalPath->string() + ": " + std::strerror(errno);
         }
+        storedIdentity_ = IdentityOf(info);  // a rename keeps the inode and the modification time
     }
     return {};
 }

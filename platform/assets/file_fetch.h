@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/assets/file_identity.h"
 #include "platform/assets/remote_services.h"
 #include "platform/assets/sha256.h"
 #include "platform/web/web_transfer.h"
@@ -57,6 +58,8 @@ public:
     // Bytes of the current attempt so far (all of them once succeeded).
     int64_t ReceivedBytes() const { return received_; }
     std::string TakeBody() { return std::move(body_); }
+    // Of the stored file once a file target succeeded.
+    const FileIdentity& StoredIdentity() const { return storedIdentity_; }
     const std::string& FileName() const { return target_.fileName; }
 
 private:
@@ -86,6 +89,7 @@ private:
     int64_t received_ = 0;
     Sha256 hash_;
     std::string body_;
+    FileIdentity storedIdentity_;
 };
 
 }  // namespace Engine::Assets

@@ -103,10 +103,7 @@ void HostAssetHandle::Advance(int64_t& readBudget)
             return;
         }
         if (core_->cache && core_->manifest == manifest_) {
-            if (std::optional<BundleRecord> record =
-                    StatFile(*core_->cache->BundlePath(bundle_->file), BundleSource::Cache)) {
-                core_->bundles[bundle_->file] = *record;
-            }
+            core_->bundles[bundle_->file] = {BundleSource::Cache, fetch->StoredIdentity()};
         }
         Finish(fetch->TakeBody());
     }

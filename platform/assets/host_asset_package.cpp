@@ -378,6 +378,9 @@ private:
     {
         phase_ = Phase::Scan;
         next_ = 0;
+        const PackageCore& core = Core();
+        builtinNames_ = core.builtinRoot ? EntryNames(*core.builtinRoot) : std::unordered_set<std::string>{};
+        cachedNames_ = core.cache ? core.cache->BundleEntryNames() : std::unordered_set<std::string>{};
     }
 
     // Finds, for every bundle of the candidate, where a valid copy is:
@@ -389,12 +392,13 @@ private:
             const ManifestBundle& bundle = candidate_->bundles[next_];
             if (!check_) {
                 checkingCache_ = false;
-                std::optional<fs::path> path = core.BuiltinBundlePath(bundle.file);
-                if (!path || !fs::exists(*path)) {
+                std::optional<fs::path> path =
+                    builtinNames_.contains(bundle.file) ? core.BuiltinBundlePath(bundle.file) : std::nullopt;
+                if (!path) {
                     checkingCache_ = true;
-                    path = core.cache ? core.cache->BundlePath(bundle.file) : std::nullopt;
+                    path = core.cache && cachedNames_.contains(bundle.file) ? core.cache->BundlePath(bundle.file) : std::nullopt;
                 }
-                if (!path || !fs::exists(*path)) {
+                if (!path) {
                     records_[bundle.file] = {};
                     ++next_;
                     continue;
@@ -405,14 +409,16 @@ private:
             if (!check_->Step(readBudget)) return;  // budget used up: go on next update
             const BundleSource source = checkingCache_ ? BundleSource::Cache : BundleSource::Builtin;
             if (check_->Passed()) {
-                records_[bundle.file] = StatFile(checkPath_, source).value_or(BundleRecord{});
+                records_[bundle.file] = {source, check_->Identity()};
             } else if (checkingCache_) {
                 Log::Warning("[Assets] " + core.ErrorText("removed cached bundle " + bundle.file + ": " + check_->Error()));
                 std::error_code ignored;
                 fs::remove(checkPath_, ignored);
                 records_[bundle.file] = {};
-            } else if (std::optional<fs::path> cached = core.cache ? core.cache->BundlePath(bundle.file) : std::nullopt;
-                       cached && fs::exists(*cached)) {
+            } else if (std::optional<fs::path> cached = core.cache && cachedNames_.contains(bundle.file)
+                                                            ? core.cache->BundlePath(bundle.file)
+                                                            : std::nullopt;
+                       cached) {
                 // The built-in copy failed; a cached one may still serve.
                 check_ = std::make_unique<FileCheck>(*cached, bundle.size, bundle.sha256, false);
                 checkPath_ = *cached;
@@ -439,6 +445,9 @@ private:
     std::shared_ptr<const PackageManifest> candidate_;
     std::unordered_map<std::string, BundleRecord> records_;
     size_t next_ = 0;
+    // What the built-in folder and the cache's bundles/ held when the scan began.
+    std::unordered_set<std::string> builtinNames_;
+    std::unordered_set<std::string> cachedNames_;
     std::unique_ptr<FileCheck> check_;
     fs::path checkPath_;
     bool checkingCache_ = false;

@@ -57,17 +57,13 @@ void HostDownloader::Stop(const std::string& reason)
     if (!IsDone()) Fail(reason);
 }
 
-void HostDownloader::FinishFile(const ManifestBundle& bundle)
+void HostDownloader::FinishFile(const ManifestBundle& bundle, const FileFetch& fetch)
 {
     ++doneCount_;
     doneBytes_ += bundle.size;
     // The file is now valid in the cache, for later downloaders and loads of
     // the same manifest.
-    if (core_->manifest == manifest_ && core_->cache) {
-        if (std::optional<std::filesystem::path> path = core_->cache->BundlePath(bundle.file)) {
-            if (std::optional<BundleRecord> record = StatFile(*path, BundleSource::Cache)) core_->bundles[bundle.file] = *record;
-        }
-    }
+    if (core_->manifest == manifest_ && core_->cache) core_->bundles[bundle.file] = {BundleSource::Cache, fetch.StoredIdentity()};
 }
 
 void HostDownloader::StartQueued()
@@ -111,7 +107,7 @@ void HostDownloader::Advance()
                 ++it;
                 break;
             case FileFetch::State::Succeeded:
-                FinishFile(*it->bundle);
+                FinishFile(*it->bundle, *it->fetch);
                 it = running_.erase(it);
                 break;
             case FileFetch::State::Failed: {

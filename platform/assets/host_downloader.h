@@ -36,7 +36,7 @@ public:
 private:
     HostDownloader(std::string packageName, std::string error);
 
-    void FinishFile(const ManifestBundle& bundle);
+    void FinishFile(const ManifestBundle& bundle, const FileFetch& fetch);
     // Starts queued files while fewer than the maximum are in flight.
     void StartQueued();
     void OnFetchEnded(FileFetch::State state);

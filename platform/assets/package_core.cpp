@@ -4,16 +4,11 @@
 
 namespace Engine::Assets {
 
-std::optional<BundleRecord> StatFile(const std::filesystem::path& path, BundleSource source)
+std::optional<FileIdentity> StatFile(const std::filesystem::path& path)
 {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-    BundleRecord record;
-    record.source = source;
-    record.size = info.st_size;
-    record.modifiedNanoseconds = static_cast<int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
-    record.inode = info.st_ino;
-    return record;
+    return IdentityOf(info);
 }
 
 std::optional<std::filesystem::path> PackageCore::BuiltinBundlePath(const std::string& file) const
@@ -29,10 +24,8 @@ BundleSource PackageCore::ValidSource(const std::string& file) const
     const BundleRecord& record = found->second;
     if (record.source != BundleSource::Cache) return record.source;
     std::optional<std::filesystem::path> path = cache ? cache->BundlePath(file) : std::nullopt;
-    std::optional<BundleRecord> now = path ? StatFile(*path, BundleSource::Cache) : std::nullopt;
-    const bool unchanged = now && now->size == record.size && now->modifiedNanoseconds == record.modifiedNanoseconds &&
-                           now->inode == record.inode;
-    return unchanged ? BundleSource::Cache : BundleSource::None;
+    std::optional<FileIdentity> now = path ? StatFile(*path) : std::nullopt;
+    return now && *now == record.identity ? BundleSource::Cache : BundleSource::None;
 }
 
 std::optional<FetchTarget> PackageCore::BundleFetchTarget(const ManifestBundle& bundle, bool keepInMemory) const

@@ -5,8 +5,6 @@
 // (set up by its manifest update). Internal to HostAssetManager.
 // Threading: main thread only.
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -17,6 +15,7 @@
 #include "platform/assets/asset_enums.h"
 #include "platform/assets/cache_folder.h"
 #include "platform/assets/file_fetch.h"
+#include "platform/assets/file_identity.h"
 #include "platform/assets/manifest_signature.h"
 #include "platform/assets/package_manifest.h"
 #include "platform/assets/remote_services.h"
@@ -29,13 +28,11 @@ enum class BundleSource { None, Builtin, Cache };
 // identity then (a cached file that changed since is not trusted as valid).
 struct BundleRecord {
     BundleSource source = BundleSource::None;
-    int64_t size = -1;
-    int64_t modifiedNanoseconds = 0;
-    ino_t inode = 0;
+    FileIdentity identity;
 };
 
-// The identity of a file now; none when it is missing.
-std::optional<BundleRecord> StatFile(const std::filesystem::path& path, BundleSource source);
+// The identity of the regular file at `path` now; none when there is none.
+std::optional<FileIdentity> StatFile(const std::filesystem::path& path);
 
 struct PackageCore {
     explicit PackageCore(std::string packageName) : name(std::move(packageName)) {}

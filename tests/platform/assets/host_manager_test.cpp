@@ -279,6 +279,31 @@ TEST_F(HostManager, ACachedBundleIsVerifiedAgainBeforeEveryLoad)
     EXPECT_EQ(Sha256::HexOf(ReadAll(cached)), code.sha256);
 }
 
+// A stored download is trusted as the file it wrote: a later downloader of
+// the same manifest skips it, but not a file put in its place by path, even
+// one with the same bytes and time stamps.
+TEST_F(HostManager, ADownloadedFileStaysValidOnlyAsTheFileThatWasStored)
+{
+    const PackageManifest published = Publish();
+    const ManifestBundle& art = BundleNamed(published, "art");
+    auto package = ReadyPackage();
+    ASSERT_EQ(Download(package->CreateDownloader(10, 0, 60)), EOperationStatus::Succeed);
+    EXPECT_EQ(package->CreateDownloader(10, 0, 60)->TotalDownloadCount(), 0);
+
+    const fs::path cached = CachedBundle(art.file);
+    struct stat before {};
+    ASSERT_EQ(::stat(cached.c_str(), &before), 0);
+    const fs::path copy = cached.string() + ".copy";
+    fs::copy_file(cached, copy);
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, copy.c_str(), times, 0), 0);
+    fs::rename(copy, cached);
+
+    auto downloader = package->CreateDownloader(10, 0, 60);
+    EXPECT_EQ(downloader->TotalDownloadCount(), 1);
+    EXPECT_EQ(downloader->TotalDownloadBytes(), art.size);
+}
+
 TEST_F(HostManager, ACorruptCachedBundleIsDroppedWhenTheManifestIsUpdated)
 {
     const PackageManifest published = Publish();
