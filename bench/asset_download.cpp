@@ -3,10 +3,10 @@
 // downloader against `curl --parallel --parallel-max 10` over the same
 // list. Both clients run alternately in every round (the order flips each
 // round), so both see the same machine load; the reported time is the
-// manager's, the counters give the medians of both and `ratio`, the median
-// of the per-round ratios manager / curl, and the CPU time of each. A second benchmark runs the
-// manager over the warm cache, which must download 0 bytes. Figures are
-// recorded in docs/assets.md.
+// manager's, the counters give the medians of both, their CPU times and
+// `ratio`, the median of the per-round ratios manager / curl. A second
+// benchmark runs the manager over the warm cache, which must download 0
+// bytes. Figures are recorded in docs/assets.md.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>

@@ -20,6 +20,9 @@
 // nothing here starts a thread. A transfer never completes in the frame that
 // started it, not even when it fails at once (a refused URL, a set-up error):
 // IsDone(), Outcome() and onComplete first change in a later frame's pump.
+// A transfer started by an onComplete callback is handed to curl within the
+// pump that ran the callback, so a chain of downloads keeps its connections
+// busy.
 //
 // Threading: main thread only. Handlers and onComplete run inside the pump.
 // Lifetime: the caller owns the transfer; destroying it cancels a running
@@ -58,7 +61,8 @@ class WebTransfer {
 public:
     static constexpr long kMaxRedirects = 10;
 
-    // Starts a transfer; it is sent from the next pump on.
+    // Starts a transfer; it is sent from the next pump on, or from the
+    // running pump when an onComplete callback starts it.
     static std::unique_ptr<WebTransfer> Start(WebTransferOptions options);
 
     ~WebTransfer();
