@@ -21,9 +21,11 @@
 //     node itself is marked destroyed and detached.
 //   Frame passes (the frame loop calls them in its documented order):
 //     pending starts, OnUpdate, OnAfterAnimation, OnLateUpdate, deferred
-//     destroys. A pass reaches started, enabled components on active nodes;
-//     starts and passes go in creation order (instance id), deferred
-//     destroys in the order they were requested.
+//     destroys. A pass reaches started, enabled components on active nodes
+//     whose class overrides the pass's callback (Component's own bodies are
+//     empty, so skipping the others changes nothing); starts and passes go
+//     in creation order (instance id), deferred destroys in the order they
+//     were requested.
 //
 // Every decision re-reads the current state (Sync), so callbacks may enable,
 // disable, activate, add, re-parent or destroy anything: the engine then
@@ -33,13 +35,14 @@
 // Invariant, once a top-level call returns: a component has had OnEnable
 // without a matching OnDisable exactly when it is created, enabled, not being
 // destroyed and on a node active in hierarchy; exactly those components are
-// in the enabled list.
+// in the enabled lists of the passes their class overrides.
 
 #include "platform/engine/lifecycle.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "platform/core/log.h"
@@ -53,12 +56,22 @@ namespace Engine {
 
 namespace {
 
+// The frame passes, each with the Type::FrameCallback bit of its callback.
+enum Pass : size_t { kUpdatePass, kAfterAnimationPass, kLateUpdatePass, kPassCount };
+constexpr uint8_t kPassCallback[kPassCount] = {Type::kOnUpdate, Type::kOnAfterAnimation, Type::kOnLateUpdate};
+
 struct LifecycleState {
-    // Enabled components, ordered by instance id (creation order). Raw
-    // pointers: a component leaves the list before it can be freed.
-    std::vector<Component*> enabled;
+    // Per pass, the enabled components whose class overrides the pass's
+    // callback, ordered by instance id (creation order). Raw pointers: a
+    // component leaves the lists before it can be freed.
+    std::array<std::vector<Component*>, kPassCount> enabled;
     // Member buffers, reused so that steady frames allocate nothing.
-    std::vector<Ref<Component>> passSnapshot;
+    std::vector<Component*> passSnapshot;
+    // While a pass runs: the components that left an enabled list during
+    // it, kept alive until it ends, so the pass's raw snapshot never
+    // dangles (a component in a list is held by its node).
+    bool passRunning = false;
+    std::vector<Ref<Component>> passKeepAlive;
     std::vector<Ref<Component>> pendingStarts;
     std::vector<Ref<Component>> startBatch;
     std::vector<Ref<Object>> pendingDestroys;
@@ -76,15 +89,30 @@ bool ByInstanceId(const Component* a, const Component* b) { return a->InstanceID
 
 void InsertEnabled(Component& component)
 {
-    auto& enabled = State().enabled;
-    enabled.insert(std::lower_bound(enabled.begin(), enabled.end(), &component, ByInstanceId), &component);
+    LifecycleState& state = State();
+    const uint8_t callbacks = component.GetType().FrameCallbacks();
+    for (size_t pass = 0; pass < kPassCount; ++pass) {
+        if ((callbacks & kPassCallback[pass]) == 0) continue;
+        auto& enabled = state.enabled[pass];
+        enabled.insert(std::lower_bound(enabled.begin(), enabled.end(), &component, ByInstanceId), &component);
+    }
 }
 
 void RemoveEnabled(Component& component)
 {
-    auto& enabled = State().enabled;
-    auto it = std::lower_bound(enabled.begin(), enabled.end(), &component, ByInstanceId);
-    if (it != enabled.end() && *it == &component) enabled.erase(it);
+    LifecycleState& state = State();
+    const uint8_t callbacks = component.GetType().FrameCallbacks();
+    bool removed = false;
+    for (size_t pass = 0; pass < kPassCount; ++pass) {
+        if ((callbacks & kPassCallback[pass]) == 0) continue;
+        auto& enabled = state.enabled[pass];
+        auto it = std::lower_bound(enabled.begin(), enabled.end(), &component, ByInstanceId);
+        if (it != enabled.end() && *it == &component) {
+            enabled.erase(it);
+            removed = true;
+        }
+    }
+    if (removed && state.passRunning) state.passKeepAlive.emplace_back(&component);
 }
 
 template <class Call>
@@ -320,18 +348,21 @@ void Lifecycle::FinishNode(SceneNode& node)
     node.DetachFromHierarchy();
 }
 
-void Lifecycle::RunPass(void (Component::*callback)())
+void Lifecycle::RunPass(void (Component::*callback)(), size_t pass)
 {
     LifecycleState& state = State();
-    std::vector<Ref<Component>>& snapshot = state.passSnapshot;
-    for (Component* component : state.enabled) snapshot.emplace_back(component);
-    for (const Ref<Component>& component : snapshot) {
+    std::vector<Component*>& snapshot = state.passSnapshot;
+    snapshot.assign(state.enabled[pass].begin(), state.enabled[pass].end());
+    state.passRunning = true;
+    for (Component* component : snapshot) {
         // Re-checked per call: an earlier callback may have disabled it.
         if (component->enableDelivered_ && component->started_) {
             Deliver(*component, [callback](Component& c) { (c.*callback)(); });
         }
     }
+    state.passRunning = false;
     snapshot.clear();
+    state.passKeepAlive.clear();
 }
 
 void Lifecycle::RunPendingStarts()
@@ -353,11 +384,11 @@ void Lifecycle::RunPendingStarts()
     }
 }
 
-void Lifecycle::RunUpdate() { RunPass(&Component::OnUpdate); }
+void Lifecycle::RunUpdate() { RunPass(&Component::OnUpdate, kUpdatePass); }
 
-void Lifecycle::RunAfterAnimation() { RunPass(&Component::OnAfterAnimation); }
+void Lifecycle::RunAfterAnimation() { RunPass(&Component::OnAfterAnimation, kAfterAnimationPass); }
 
-void Lifecycle::RunLateUpdate() { RunPass(&Component::OnLateUpdate); }
+void Lifecycle::RunLateUpdate() { RunPass(&Component::OnLateUpdate, kLateUpdatePass); }
 
 void Lifecycle::FlushDeferredDestroys()
 {
@@ -405,7 +436,7 @@ void Lifecycle::ResetForTests()
     state.pendingDestroys.clear();
     for (const Ref<Component>& component : state.pendingStarts) component->startQueued_ = false;
     state.pendingStarts.clear();
-    state.enabled.clear();
+    for (std::vector<Component*>& enabled : state.enabled) enabled.clear();
 }
 
 }  // namespace Engine

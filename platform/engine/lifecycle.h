@@ -6,6 +6,8 @@
 //
 // Threading: main thread only.
 
+#include <cstddef>
+
 #include "platform/engine/component.h"
 #include "platform/engine/object.h"
 #include "platform/engine/scene_node.h"
@@ -39,7 +41,7 @@ public:
     // Test-only: marks the subtree destroyed without any callback.
     static void DiscardWithoutCallbacks(SceneNode& root);
     // Test-only: forgets every pending start and destroy (pending objects are
-    // marked destroyed without callbacks) and the enabled list.
+    // marked destroyed without callbacks) and the enabled lists.
     static void ResetForTests();
 
 private:
@@ -54,7 +56,7 @@ private:
     static void FinishNode(SceneNode& node);
     static void FinishComponent(Component& component);
     static void DetachFromNode(Component& component);
-    static void RunPass(void (Component::*callback)());
+    static void RunPass(void (Component::*callback)(), size_t pass);
 };
 
 }  // namespace Engine

@@ -33,13 +33,14 @@ thread_local std::string registeringModule;
 }  // namespace
 
 Type::Type(std::string_view fullName, const Type* base, Kind kind, Factory factory, PlainFactory plainFactory,
-           Upcast upcast)
+           Upcast upcast, uint8_t frameCallbacks)
     : fullName_(fullName),
       base_(base),
       kind_(kind),
       factory_(factory),
       plainFactory_(plainFactory),
       upcast_(upcast),
+      frameCallbacks_(frameCallbacks),
       moduleName_(registeringModule)
 {
 }

@@ -80,6 +80,13 @@ public:
     const Type* Base() const { return base_; }
     Kind GetKind() const { return kind_; }
     bool IsComponent() const { return kind_ == Kind::Component; }
+    // The per-frame callbacks a component class overrides, as a mask of
+    // FrameCallback bits (0 for other kinds). Read at compile time from the
+    // class itself, so a class that leaves one of them to Component's empty
+    // body is never called for it: the frame passes visit only the
+    // components whose class overrides the pass's callback.
+    enum FrameCallback : uint8_t { kOnUpdate = 1, kOnAfterAnimation = 2, kOnLateUpdate = 4 };
+    uint8_t FrameCallbacks() const { return frameCallbacks_; }
     // The code module whose initialisers registered the type ("" for the
     // libraries built into the app); see ModuleRegistrationScope.
     const std::string& ModuleName() const { return moduleName_; }
@@ -126,7 +133,7 @@ private:
     friend struct TypeAccess;
 
     Type(std::string_view fullName, const Type* base, Kind kind, Factory factory, PlainFactory plainFactory,
-         Upcast upcast);
+         Upcast upcast, uint8_t frameCallbacks = 0);
     void Register(const void* registrar) const;
     // For Object's own registration: credits the caller.
     [[gnu::noipa]] void Register() const;
@@ -145,6 +152,7 @@ private:
     Factory factory_;
     PlainFactory plainFactory_;
     Upcast upcast_;
+    uint8_t frameCallbacks_;
     std::string moduleName_;
     mutable std::atomic<const void*> registrar_{nullptr};
     mutable std::atomic<int64_t> liveCount_{0};
@@ -185,6 +193,21 @@ struct TypeAccess {
     // module whose initialisers registered the type.
     template <class T>
     [[gnu::noipa]] static bool Register();
+
+    // Which of Component's per-frame callbacks component class T overrides:
+    // a member pointer named through T has Component's own type exactly when
+    // neither T nor a base between them declares the function. (A friend of
+    // T may name T's protected members.)
+    template <class T>
+    static constexpr uint8_t FrameCallbacksOf()
+    {
+        using Callback = void (Component::*)();
+        uint8_t mask = 0;
+        if constexpr (!std::is_same_v<decltype(&T::OnUpdate), Callback>) mask |= Type::kOnUpdate;
+        if constexpr (!std::is_same_v<decltype(&T::OnAfterAnimation), Callback>) mask |= Type::kOnAfterAnimation;
+        if constexpr (!std::is_same_v<decltype(&T::OnLateUpdate), Callback>) mask |= Type::kOnLateUpdate;
+        return mask;
+    }
 };
 
 template <class T, class Base>
@@ -195,16 +218,18 @@ const Type& Type::Describe(std::string_view fullName)
     if constexpr (!std::is_void_v<Base>) base = &TypeOf<Base>();
     if constexpr (std::is_base_of_v<Object, T>) {
         Kind kind = Kind::Object;
+        uint8_t frameCallbacks = 0;
         if constexpr (std::is_base_of_v<SceneNode, T>) {
             kind = Kind::SceneNode;
         } else if constexpr (std::is_base_of_v<Component, T>) {
             kind = Kind::Component;
+            frameCallbacks = TypeAccess::FrameCallbacksOf<T>();
         }
         Factory factory = nullptr;
         if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
             factory = []() -> Ref<Object> { return ObjectAccess::Construct<T>(); };
         }
-        return *new Type(fullName, base, kind, factory, nullptr, nullptr);
+        return *new Type(fullName, base, kind, factory, nullptr, nullptr, frameCallbacks);
     } else {
         static_assert(std::is_void_v<Base> || !std::is_base_of_v<Object, Base>,
                       "a plain type cannot derive from an engine object");

@@ -1,6 +1,9 @@
 // Lifecycle rules: creation, enable/disable (re-entrant too), start, the
 // per-frame passes, destroy order, and the exception boundary.
 
+#include <functional>
+#include <utility>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -263,6 +266,87 @@ TEST_F(LifecycleTest, StructuralChangesDuringAPassAreSafe)
     player.StepFrame();
     std::erase_if(CallLog(), [](const std::string& e) { return !e.ends_with("OnUpdate"); });
     EXPECT_THAT(CallLog(), ElementsAre("first:OnUpdate", "third:OnUpdate", "added:OnUpdate"));
+}
+
+// Overrides only the late step; counts its frees.
+class LateOnly : public Engine::Component {
+    ENGINE_TYPE(LateOnly, "EngineTests.LateOnly", Engine::Component)
+
+public:
+    ~LateOnly() override { ++freed; }
+    std::function<void()> onLate;
+    static inline int freed = 0;
+
+protected:
+    void OnLateUpdate() override
+    {
+        CallLog().push_back(Node()->Name() + ":OnLateUpdate");
+        if (onLate) onLate();
+    }
+};
+
+// Inherits the late step without overriding anything.
+class DerivedLate : public LateOnly {
+    ENGINE_TYPE(DerivedLate, "EngineTests.DerivedLate", LateOnly)
+};
+
+TEST_F(LifecycleTest, PassesVisitOnlyTheCallbacksAClassOverrides)
+{
+    using Engine::Type;
+    struct Case {
+        const Type& type;
+        uint8_t callbacks;
+    };
+    const Case cases[] = {
+        {Engine::TypeOf<Engine::Component>(), 0},
+        {Engine::TypeOf<Engine::Transform>(), 0},
+        {Engine::TypeOf<Recorder>(), Type::kOnUpdate | Type::kOnAfterAnimation | Type::kOnLateUpdate},
+        {Engine::TypeOf<ThrowingComponent>(), Type::kOnUpdate | Type::kOnLateUpdate},
+        {Engine::TypeOf<LateOnly>(), Type::kOnLateUpdate},
+        {Engine::TypeOf<DerivedLate>(), Type::kOnLateUpdate},  // inherited overrides count
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.type.FrameCallbacks(), c.callbacks) << c.type.FullName();
+
+    // Mixed classes keep one creation order within each pass.
+    Recorder::AddTo(SceneNode::Create("r1"), "r1");
+    SceneNode::Create("l1")->AddComponent<LateOnly>();
+    SceneNode::Create("d1")->AddComponent<DerivedLate>();
+    Recorder::AddTo(SceneNode::Create("r2"), "r2");
+    player.StepFrame();
+    CallLog().clear();
+    player.StepFrame();
+    EXPECT_THAT(CallLog(), ElementsAre("r1:OnUpdate", "r2:OnUpdate", "r1:OnAfterAnimation", "r2:OnAfterAnimation",
+                                       "r1:OnLateUpdate", "l1:OnLateUpdate", "d1:OnLateUpdate", "r2:OnLateUpdate"));
+}
+
+TEST_F(LifecycleTest, APassSkipsWhatAnEarlierCallbackDisabledOrFreed)
+{
+    Ref<LateOnly> first = SceneNode::Create("first")->AddComponent<LateOnly>();
+    Ref<LateOnly> disabled = SceneNode::Create("disabled")->AddComponent<LateOnly>();
+    // Held only by its node: destroying the node frees it during the pass.
+    SceneNode::Create("freed")->AddComponent<LateOnly>();
+    Ref<LateOnly> reenabled = SceneNode::Create("reenabled")->AddComponent<LateOnly>();
+    Ref<LateOnly> last = SceneNode::Create("last")->AddComponent<LateOnly>();
+    player.StepFrame();
+    bool changed = false;
+    first->onLate = [&] {
+        if (std::exchange(changed, true)) return;
+        disabled->Enabled(false);
+        Engine::DestroyImmediate(SceneNode::Find("freed"));
+        reenabled->Enabled(false);
+        reenabled->Enabled(true);  // enabled again before its turn: still called
+        SceneNode::Create("added")->AddComponent<LateOnly>();  // from the next frame on
+    };
+    LateOnly::freed = 0;
+    CallLog().clear();
+
+    player.StepFrame();
+    EXPECT_EQ(LateOnly::freed, 1);
+    EXPECT_THAT(CallLog(), ElementsAre("first:OnLateUpdate", "reenabled:OnLateUpdate", "last:OnLateUpdate"));
+    CallLog().clear();
+    player.StepFrame();
+    EXPECT_THAT(CallLog(),
+                ElementsAre("first:OnLateUpdate", "reenabled:OnLateUpdate", "last:OnLateUpdate", "added:OnLateUpdate"));
 }
 
 TEST_F(LifecycleTest, ExceptionsAreLoggedAndTheEngineGoesOn)
