@@ -100,20 +100,41 @@ ChildProcess::ChildProcess(const std::string& file, const std::vector<std::strin
     stopWrite_ = stopWrite.Release();
     int outFd = outRead.Release();
     int errFd = errRead.Release();
-    outReader_ = std::thread([this, outFd] { ReadStream(outFd); });
-    errReader_ = std::thread([this, errFd] { ReadStream(errFd); });
+    try {
+        outReader_ = std::thread([this, outFd] { ReadStream(outFd); });
+    } catch (...) {
+        ::close(outFd);
+        ::close(errFd);
+        Abandon();
+        throw;
+    }
+    try {
+        errReader_ = std::thread([this, errFd] { ReadStream(errFd); });
+    } catch (...) {
+        ::close(errFd);
+        Abandon();
+        throw;
+    }
+}
+
+void ChildProcess::Abandon()
+{
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    // A grandchild may still hold the pipes open: stop the readers.
+    StopReaders();
+    if (outReader_.joinable()) outReader_.join();
+    if (errReader_.joinable()) errReader_.join();
+    if (stopRead_ >= 0) ::close(stopRead_);
+    stopRead_ = -1;
+    exitCode_ = 128 + SIGKILL;
 }
 
 ChildProcess::~ChildProcess()
 {
-    if (!exitCode_ && pid_ > 0) {
-        ::kill(pid_, SIGKILL);
-        int status = 0;
-        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-        }
-        // A grandchild may still hold the pipes open: stop the readers.
-        StopReaders();
-    }
+    if (!exitCode_ && pid_ > 0) Abandon();
     if (outReader_.joinable()) outReader_.join();
     if (errReader_.joinable()) errReader_.join();
     if (stopWrite_ >= 0) ::close(stopWrite_);

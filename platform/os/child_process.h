@@ -51,6 +51,8 @@ private:
     void ReadStream(int fd);
     void AppendLine(std::string_view line);
     void StopReaders();
+    // Kills and reaps the child and stops and joins the readers.
+    void Abandon();
 
     pid_t pid_ = -1;
     int stopWrite_ = -1;  // closing it wakes the readers (see StopReaders)
