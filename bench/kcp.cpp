@@ -1,7 +1,12 @@
 // KCP in memory: two sessions with the UDP session's settings over a
 // simulated network (10..30 ms one way), one streaming fixed-size messages to
-// the other. Reports CPU per delivered message (items_per_second) and the
-// protocol's throughput in virtual time at 0 % and 10 % loss.
+// the other. Reports CPU per delivered message (items_per_second), the
+// protocol's throughput in virtual time at 0 % and 10 % loss, the PUSH
+// segments sent beyond the data's own (resends, in percent of the data
+// segments) and the wire bytes of both ends per delivered byte. It uses only
+// the session's public interface and counts from the wire, so the same
+// program builds against earlier versions of the session for comparison
+// (docs/kcp.md).
 
 #include <benchmark/benchmark.h>
 
@@ -26,11 +31,38 @@ void Configure(Session& session)
     session.SetMtu(1200);
 }
 
-Bench::StreamTransfer Stream(double loss, size_t messageSize, size_t messages)
+// What both ends put on the wire.
+struct WireTally {
+    uint64_t bytes = 0;
+    uint64_t pushSegments = 0;
+
+    void Count(std::span<const uint8_t> packet)
+    {
+        bytes += packet.size();
+        for (size_t at = 0; packet.size() - at >= Engine::Kcp::HeaderSize;) {
+            const auto header = Engine::Kcp::DecodeHeader(packet.subspan(at).first<Engine::Kcp::HeaderSize>());
+            pushSegments += header.command == Engine::Kcp::Command::Push ? 1 : 0;
+            at += Engine::Kcp::HeaderSize + header.length;
+        }
+    }
+};
+
+struct KcpTransfer : Bench::StreamTransfer {
+    WireTally wire;
+};
+
+KcpTransfer Stream(double loss, size_t messageSize, size_t messages)
 {
     SimulatedNetwork network(12345, LinkFaults{loss, 0.0, 10, 30});
-    Session sender(1, [&](std::span<const uint8_t> p) { network.Send(SimulatedNetwork::Endpoint::A, p); });
-    Session receiver(1, [&](std::span<const uint8_t> p) { network.Send(SimulatedNetwork::Endpoint::B, p); });
+    WireTally wire;
+    Session sender(1, [&](std::span<const uint8_t> p) {
+        wire.Count(p);
+        network.Send(SimulatedNetwork::Endpoint::A, p);
+    });
+    Session receiver(1, [&](std::span<const uint8_t> p) {
+        wire.Count(p);
+        network.Send(SimulatedNetwork::Endpoint::B, p);
+    });
     Configure(sender);
     Configure(receiver);
     network.SetReceiver(SimulatedNetwork::Endpoint::A, [&](auto d) { sender.Input(d); });
@@ -54,10 +86,25 @@ Bench::StreamTransfer Stream(double loss, size_t messageSize, size_t messages)
         }
         network.Advance(10);
     }
-    return {static_cast<int64_t>(network.Now()), network.Stats().sent};
+    KcpTransfer transfer;
+    transfer.virtualMs = static_cast<int64_t>(network.Now());
+    transfer.datagrams = network.Stats().sent;
+    transfer.wire = wire;
+    return transfer;
 }
 
-void BM_KcpStream(benchmark::State& state) { Bench::RunStreamBenchmark(state, Stream); }
+void BM_KcpStream(benchmark::State& state)
+{
+    const KcpTransfer last = Bench::RunStreamBenchmark(state, Stream);
+    const auto messageSize = static_cast<uint64_t>(state.range(1));
+    const uint64_t messages = Bench::StreamMessages(messageSize);
+    const uint64_t mss = 1200 - Engine::Kcp::HeaderSize;
+    const auto dataSegments = static_cast<double>(messages * ((messageSize + mss - 1) / mss));
+    state.counters["push_beyond_data_pct"] =
+        (static_cast<double>(last.wire.pushSegments) - dataSegments) * 100.0 / dataSegments;
+    state.counters["wire_bytes_per_byte"] =
+        static_cast<double>(last.wire.bytes) / static_cast<double>(messages * messageSize);
+}
 
 BENCHMARK(BM_KcpStream)->Apply(Bench::StreamArguments);
 

@@ -18,15 +18,20 @@ struct StreamTransfer {
     uint64_t datagrams;
 };
 
+// Messages per stream: fewer of the large ones.
+inline size_t StreamMessages(size_t messageSize) { return messageSize <= 1024 ? 20000 : 1000; }
+
 // Runs stream(loss, messageSize, messages) once per iteration, with loss
-// from argument 0 (percent) and the message size from argument 1.
+// from argument 0 (percent) and the message size from argument 1. Returns
+// the last run's transfer (a StreamTransfer or a type derived from it), for
+// counters of the caller's own.
 template <class Stream>
-void RunStreamBenchmark(benchmark::State& state, Stream&& stream)
+auto RunStreamBenchmark(benchmark::State& state, Stream&& stream)
 {
     const double loss = static_cast<double>(state.range(0)) / 100.0;
     const auto messageSize = static_cast<size_t>(state.range(1));
-    const size_t messages = messageSize <= 1024 ? 20000 : 1000;
-    StreamTransfer last{};
+    const size_t messages = StreamMessages(messageSize);
+    decltype(stream(loss, messageSize, messages)) last{};
     for (auto _ : state) {
         last = stream(loss, messageSize, messages);
         benchmark::DoNotOptimize(last);
@@ -37,6 +42,7 @@ void RunStreamBenchmark(benchmark::State& state, Stream&& stream)
     state.counters["virtual_msgs_per_s"] = static_cast<double>(messages) * 1000.0 / virtualMs;
     state.counters["virtual_MB_per_s"] = static_cast<double>(messages * messageSize) / 1000.0 / virtualMs;
     state.counters["datagrams_per_msg"] = static_cast<double>(last.datagrams) / static_cast<double>(messages);
+    return last;
 }
 
 // The argument grid: 0 % and 10 % loss, 256-byte and 16 KiB messages.

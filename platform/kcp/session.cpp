@@ -29,32 +29,7 @@ constexpr uint32_t ProbeLimit = 120000;
 // A clock jump larger than this restarts the flush schedule.
 constexpr int32_t ClockJumpMs = 10000;
 
-// Visits every segment of a datagram after checking it; stops at the first
-// malformed one and returns its InputError, else 0. Trailing bytes too few
-// for a header are ignored.
-template <typename Visitor>
-int32_t ForEachSegment(std::span<const uint8_t> datagram, uint32_t conversation, Visitor&& visit)
-{
-    while (datagram.size() >= HeaderSize) {
-        const SegmentHeader header = DecodeHeader(datagram.first<HeaderSize>());
-        datagram = datagram.subspan(HeaderSize);
-        if (header.conversation != conversation) {
-            return InputError::WrongConversation;
-        }
-        if (header.length > datagram.size()) {
-            return InputError::LengthBeyondDatagram;
-        }
-        if (!IsKnownCommand(header.command)) {
-            return InputError::UnknownCommand;
-        }
-        if (header.command == Command::Push && header.fragment >= MaxFragments) {
-            return InputError::FragmentOutOfRange;
-        }
-        visit(header, datagram.first(header.length));
-        datagram = datagram.subspan(header.length);
-    }
-    return 0;
-}
+uint32_t EarlierOf(uint32_t a, uint32_t b) { return WrappingDifference(b, a) < 0 ? b : a; }
 
 }  // namespace
 
@@ -64,6 +39,17 @@ Session::Session(uint32_t conversation, Output output)
     if (!output_) {
         throw std::invalid_argument("Kcp::Session needs an output callback");
     }
+    ReserveForTraffic();
+}
+
+void Session::ReserveForTraffic()
+{
+    // What one flush interval and one datagram of ordinary traffic need, so
+    // that steady traffic does not grow them: an acknowledgement per segment
+    // of the receive window, the segments of a datagram as large as ours.
+    pendingAcks_.reserve(receiveWindow_);
+    parsed_.reserve(mtu_ / HeaderSize + 1);
+    spareBuffers_.reserve(sendWindow_ + receiveWindow_);
 }
 
 void Session::RefuseReentry(const char* operation) const
@@ -82,6 +68,7 @@ void Session::SetNoDelay(bool noDelay, uint32_t intervalMs, uint32_t fastResend,
     minRto_ = noDelay ? MinRtoNoDelay : MinRtoNormal;
     interval_ = std::clamp(intervalMs, IntervalMin, IntervalMax);
     fastResend_ = fastResend;
+    fastResendDue_ = true;  // skips counted so far may pass the new threshold
     noCongestionWindow_ = noCongestionWindow;
 }
 
@@ -95,6 +82,7 @@ void Session::SetWindowSize(uint32_t sendWindow, uint32_t receiveWindow)
     }
     sendWindow_ = sendWindow;
     receiveWindow_ = std::max(receiveWindow, ReceiveWindowMin);
+    ReserveForTraffic();
 }
 
 void Session::SetMtu(uint32_t mtu)
@@ -105,6 +93,7 @@ void Session::SetMtu(uint32_t mtu)
     }
     mtu_ = mtu;
     packet_.resize(mtu_);
+    ReserveForTraffic();
 }
 
 void Session::SetMinRto(uint32_t minRtoMs)
@@ -117,7 +106,31 @@ void Session::SetMinRto(uint32_t minRtoMs)
 
 size_t Session::WaitingSegments() const
 {
-    return sendQueue_.size() + inFlight_.size();
+    return sendQueue_.size() + inFlight_.size() - acknowledgedInFlight_;
+}
+
+std::vector<uint8_t> Session::TakeBuffer(std::span<const uint8_t> bytes)
+{
+    if (spareBuffers_.empty()) {
+        return {bytes.begin(), bytes.end()};
+    }
+    std::vector<uint8_t> buffer = std::move(spareBuffers_.back());
+    spareBuffers_.pop_back();
+    buffer.assign(bytes.begin(), bytes.end());
+    return buffer;
+}
+
+void Session::Recycle(std::vector<uint8_t>& buffer)
+{
+    // Enough spares for full windows on both sides; a burst beyond that
+    // (a long send queue) returns its storage.
+    if (buffer.capacity() == 0 || spareBuffers_.size() >= sendWindow_ + receiveWindow_) {
+        buffer = {};
+        return;
+    }
+    buffer.clear();
+    spareBuffers_.push_back(std::move(buffer));
+    buffer = {};
 }
 
 // ---------------------------------------------------------------- sending
@@ -137,7 +150,7 @@ int32_t Session::Send(std::span<const uint8_t> message)
     }
     for (size_t i = 0; i < count; ++i) {
         const auto piece = message.subspan(i * mss, std::min(mss, message.size() - i * mss));
-        sendQueue_.push_back(Fragment{static_cast<uint8_t>(count - 1 - i), {piece.begin(), piece.end()}});
+        sendQueue_.push_back(Fragment{static_cast<uint8_t>(count - 1 - i), TakeBuffer(piece)});
     }
     return 0;
 }
@@ -153,14 +166,16 @@ int32_t Session::Input(std::span<const uint8_t> datagram)
     if (datagram.size() > DatagramMax) {
         return InputError::TooLong;
     }
-    // Check the whole datagram first so that a malformed one is refused as a unit.
-    if (const int32_t refusal = ForEachSegment(datagram, conversation_, [](const auto&, auto) {}); refusal != 0) {
+    // Decode and check the whole datagram first, so that a malformed one is
+    // refused as a unit; then apply the decoded segments.
+    if (const int32_t refusal = Parse(datagram); refusal != 0) {
         return refusal;
     }
 
     const uint32_t unacknowledgedBefore = SendUnacknowledged();
-    std::optional<uint32_t> highestAck;
-    ForEachSegment(datagram, conversation_, [&](const SegmentHeader& header, std::span<const uint8_t> data) {
+    std::optional<PendingAck> highestAck;
+    for (const ParsedSegment& segment : parsed_) {
+        const SegmentHeader& header = segment.header;
         remoteWindow_ = header.window;
         AcknowledgeBelow(header.unacknowledged);
         switch (header.command) {
@@ -169,8 +184,8 @@ int32_t Session::Input(std::span<const uint8_t> datagram)
                 SampleRoundTrip(static_cast<uint32_t>(rtt));
             }
             AcknowledgeOne(header.sequence);
-            if (!highestAck || WrappingDifference(header.sequence, *highestAck) > 0) {
-                highestAck = header.sequence;
+            if (!highestAck || WrappingDifference(header.sequence, highestAck->sequence) > 0) {
+                highestAck = PendingAck{header.sequence, header.timestamp};
             }
             break;
         case Command::Push:
@@ -179,7 +194,7 @@ int32_t Session::Input(std::span<const uint8_t> datagram)
             if (WrappingDifference(header.sequence, receiveNext_ + receiveWindow_) < 0) {
                 pendingAcks_.push_back(PendingAck{header.sequence, header.timestamp});
                 if (WrappingDifference(header.sequence, receiveNext_) >= 0) {
-                    Store(header, data);
+                    Store(header, datagram.subspan(segment.dataOffset, header.length));
                 }
             }
             break;
@@ -189,13 +204,41 @@ int32_t Session::Input(std::span<const uint8_t> datagram)
         case Command::WindowTell:
             break;  // the window was taken above
         }
-    });
+    }
 
     if (highestAck) {
         CountSkips(*highestAck);
     }
     if (const int32_t advanced = WrappingDifference(SendUnacknowledged(), unacknowledgedBefore); advanced > 0) {
         GrowCongestionWindow(static_cast<uint32_t>(advanced));
+    }
+    return 0;
+}
+
+// Decodes every segment into parsed_ after checking it; stops at the first
+// malformed one and returns its InputError, else 0. Trailing bytes too few
+// for a header are ignored.
+int32_t Session::Parse(std::span<const uint8_t> datagram)
+{
+    parsed_.clear();
+    size_t at = 0;
+    while (datagram.size() - at >= HeaderSize) {
+        const SegmentHeader header = DecodeHeader(datagram.subspan(at).first<HeaderSize>());
+        at += HeaderSize;
+        if (header.conversation != conversation_) {
+            return InputError::WrongConversation;
+        }
+        if (header.length > datagram.size() - at) {
+            return InputError::LengthBeyondDatagram;
+        }
+        if (!IsKnownCommand(header.command)) {
+            return InputError::UnknownCommand;
+        }
+        if (header.command == Command::Push && header.fragment >= MaxFragments) {
+            return InputError::FragmentOutOfRange;
+        }
+        parsed_.push_back(ParsedSegment{header, at});
+        at += header.length;
     }
     return 0;
 }
@@ -207,7 +250,12 @@ void Session::AcknowledgeBelow(uint32_t unacknowledged)
         return;
     }
     const size_t count = std::min(static_cast<size_t>(covered), inFlight_.size());
-    inFlight_.erase(inFlight_.begin(), inFlight_.begin() + static_cast<std::ptrdiff_t>(count));
+    for (size_t i = 0; i < count; ++i) {
+        InFlight& segment = inFlight_.front();
+        acknowledgedInFlight_ -= segment.acknowledged ? 1 : 0;
+        Recycle(segment.fragment.data);
+        inFlight_.pop_front();
+    }
     ReleaseAcknowledgedHead();
 }
 
@@ -218,8 +266,12 @@ void Session::AcknowledgeOne(uint32_t sequence)
         return;
     }
     InFlight& segment = inFlight_[static_cast<size_t>(offset)];
+    if (segment.acknowledged) {
+        return;
+    }
     segment.acknowledged = true;
-    segment.fragment.data = {};
+    ++acknowledgedInFlight_;
+    Recycle(segment.fragment.data);
     ReleaseAcknowledgedHead();
 }
 
@@ -227,20 +279,26 @@ void Session::ReleaseAcknowledgedHead()
 {
     while (!inFlight_.empty() && inFlight_.front().acknowledged) {
         inFlight_.pop_front();
+        --acknowledgedInFlight_;
     }
 }
 
-void Session::CountSkips(uint32_t highestAcknowledged)
+void Session::CountSkips(const PendingAck& highestAcknowledgement)
 {
-    if (WrappingDifference(highestAcknowledged, sendNext_) >= 0) {
-        return;  // acknowledges nothing we sent
+    // A segment counts a skip only when the acknowledged segment that passes
+    // it was sent at or after its own last transmission: an acknowledgement
+    // of something sent before a resend says nothing about the resent copy,
+    // which on a reordering link is simply still on its way.
+    const int32_t below = WrappingDifference(highestAcknowledgement.sequence, SendUnacknowledged());
+    if (below <= 0 || WrappingDifference(highestAcknowledgement.sequence, sendNext_) >= 0) {
+        return;  // passes nothing in flight, or acknowledges nothing we sent
     }
-    for (InFlight& segment : inFlight_) {
-        if (WrappingDifference(segment.sequence, highestAcknowledged) >= 0) {
-            break;
-        }
-        if (!segment.acknowledged) {
-            ++segment.skippedBy;
+    const size_t count = std::min(static_cast<size_t>(below), inFlight_.size());
+    for (size_t i = 0; i < count; ++i) {
+        InFlight& segment = inFlight_[i];
+        if (!segment.acknowledged && WrappingDifference(highestAcknowledgement.timestamp, segment.sentAt) >= 0 &&
+            ++segment.skippedBy >= FastResendThreshold()) {
+            fastResendDue_ = true;
         }
     }
 }
@@ -281,53 +339,65 @@ void Session::GrowCongestionWindow(uint32_t acknowledged)
 void Session::Store(const SegmentHeader& header, std::span<const uint8_t> data)
 {
     const size_t offset = static_cast<uint32_t>(header.sequence - receiveNext_);
+    if (offset == 0 && reordering_.empty() && receiveQueue_.size() < receiveWindow_) {
+        // In order with nothing held back: straight to the receive queue.
+        AppendReceived(Fragment{header.fragment, TakeBuffer(data)});
+        ++receiveNext_;
+        return;
+    }
     if (reordering_.size() <= offset) {
-        reordering_.resize(offset + 1);
+        reordering_.grow_to(offset + 1);
     }
     std::optional<Fragment>& slot = reordering_[offset];
     if (slot) {
         return;  // duplicate
     }
-    slot = Fragment{header.fragment, {data.begin(), data.end()}};
+    slot = Fragment{header.fragment, TakeBuffer(data)};
     DeliverInOrder();
 }
 
 void Session::DeliverInOrder()
 {
-    for (;;) {
-        while (!reordering_.empty() && reordering_.front() && receiveQueue_.size() < receiveWindow_) {
-            receiveQueue_.push_back(std::move(*reordering_.front()));
-            reordering_.pop_front();
-            ++receiveNext_;
-        }
+    while (!reordering_.empty() && reordering_.front() && receiveQueue_.size() < receiveWindow_) {
+        AppendReceived(std::move(*reordering_.front()));
+        reordering_.pop_front();
+        ++receiveNext_;
+    }
+}
+
+void Session::AppendReceived(Fragment&& fragment)
+{
+    // A message ends at fragment number 0; a malformed run that never counts
+    // down to 0 ends after as many segments as its first one announced, so
+    // it can neither block the queue nor grow past MaxFragments.
+    if (openMessage_.segments == 0) {
+        openAnnounced_ = size_t{fragment.number} + 1;
+    }
+    ++openMessage_.segments;
+    openMessage_.bytes += fragment.data.size();
+    const bool ends = fragment.number == 0 || openMessage_.segments == openAnnounced_;
+    receiveQueue_.push_back(std::move(fragment));
+    if (!ends) {
+        return;
+    }
+    if (openMessage_.bytes == 0) {
         // An empty message (a peer may send one) carries nothing and would
         // hold up every message behind it, since its peek size is 0.
-        const auto head = HeadMessage();
-        if (!head || head->bytes != 0) {
-            return;
+        for (size_t i = 0; i < openMessage_.segments; ++i) {
+            receiveQueue_.pop_back();
         }
-        receiveQueue_.erase(receiveQueue_.begin(), receiveQueue_.begin() + static_cast<std::ptrdiff_t>(head->segments));
+    } else {
+        receivedMessages_.push_back(openMessage_);
     }
+    openMessage_ = {};
 }
 
 std::optional<Session::MessageExtent> Session::HeadMessage() const
 {
-    if (receiveQueue_.empty()) {
+    if (receivedMessages_.empty()) {
         return std::nullopt;
     }
-    // A message ends at fragment number 0; a malformed run that never counts
-    // down to 0 ends after as many segments as its first one announced, so
-    // it can neither block the queue nor grow past MaxFragments.
-    const size_t announced = size_t{receiveQueue_.front().number} + 1;
-    MessageExtent extent{0, 0};
-    for (const Fragment& fragment : receiveQueue_) {
-        ++extent.segments;
-        extent.bytes += fragment.data.size();
-        if (fragment.number == 0 || extent.segments == announced) {
-            return extent;
-        }
-    }
-    return std::nullopt;
+    return receivedMessages_.front();
 }
 
 int32_t Session::PeekSize() const
@@ -352,11 +422,15 @@ int32_t Session::Recv(std::span<uint8_t> buffer)
     const bool wasFull = receiveQueue_.size() >= receiveWindow_;
     size_t copied = 0;
     for (size_t i = 0; i < head->segments; ++i) {
-        const std::vector<uint8_t>& data = receiveQueue_.front().data;
-        std::copy(data.begin(), data.end(), buffer.begin() + static_cast<std::ptrdiff_t>(copied));
+        std::vector<uint8_t>& data = receiveQueue_.front().data;
+        if (!data.empty()) {
+            std::memcpy(buffer.data() + copied, data.data(), data.size());
+        }
         copied += data.size();
+        Recycle(data);
         receiveQueue_.pop_front();
     }
+    receivedMessages_.pop_front();
     DeliverInOrder();
     // The peer stopped at our zero window; tell it at once that room opened
     // instead of leaving it to its slow probe.
@@ -406,7 +480,8 @@ uint32_t Session::Check(uint32_t nowMs) const
         return nowMs;
     }
     uint32_t wait = std::min(interval_, static_cast<uint32_t>(-lag));
-    for (const InFlight& segment : inFlight_) {
+    for (size_t i = 0; i < inFlight_.size(); ++i) {
+        const InFlight& segment = inFlight_[i];
         if (segment.acknowledged) {
             continue;
         }
@@ -461,8 +536,7 @@ void Session::FlushPackets()
         tellWindow_ = false;
     }
 
-    MoveQueueToFlight();
-    TransmitDue(window);
+    TransmitDue(window, MoveQueueToFlight());
     EmitPacket();
 }
 
@@ -482,8 +556,9 @@ void Session::ScheduleWindowProbe()
     }
 }
 
-void Session::MoveQueueToFlight()
+size_t Session::MoveQueueToFlight()
 {
+    const size_t before = inFlight_.size();
     uint32_t limit = std::min(sendWindow_, remoteWindow_);
     if (!noCongestionWindow_) {
         limit = std::min(limit, congestionWindow_);
@@ -495,11 +570,21 @@ void Session::MoveQueueToFlight()
         inFlight_.push_back(std::move(segment));
         sendQueue_.pop_front();
     }
+    return inFlight_.size() - before;
 }
 
-void Session::TransmitDue(uint16_t window)
+void Session::TransmitDue(uint16_t window, size_t fresh)
 {
-    const uint32_t skipThreshold = fastResend_ > 0 ? fastResend_ : UINT32_MAX;
+    // Most flushes resend nothing: no segment reached the fast-resend
+    // threshold and no time-out is due, so only the fresh segments at the
+    // back need their first send.
+    const bool resendsDue = fastResendDue_ || WrappingDifference(now_, earliestResendAt_) >= 0;
+    const size_t from = resendsDue ? 0 : inFlight_.size() - fresh;
+    if (resendsDue) {
+        fastResendDue_ = false;
+        earliestResendAt_ = now_ + RtoMax;
+    }
+    const uint32_t skipThreshold = FastResendThreshold();
     // Without no-delay the first time-out gets an eighth of the RTO as slack.
     const uint32_t firstSlack = noDelay_ ? 0 : rto_ / 8;
     bool fastResent = false;
@@ -511,7 +596,8 @@ void Session::TransmitDue(uint16_t window)
     header.window = window;
     header.timestamp = now_;
     header.unacknowledged = receiveNext_;
-    for (InFlight& segment : inFlight_) {
+    for (size_t i = from; i < inFlight_.size(); ++i) {
+        InFlight& segment = inFlight_[i];
         if (segment.acknowledged) {
             continue;
         }
@@ -524,13 +610,19 @@ void Session::TransmitDue(uint16_t window)
             segment.resendAt = now_ + segment.rto;
             timedOut = true;
         } else if (segment.skippedBy >= skipThreshold && segment.transmissions <= FastResendLimit) {
-            segment.skippedBy = 0;
             segment.resendAt = now_ + segment.rto;
             fastResent = true;
         } else {
+            earliestResendAt_ = EarlierOf(earliestResendAt_, segment.resendAt);
             continue;
         }
+        earliestResendAt_ = EarlierOf(earliestResendAt_, segment.resendAt);
+        // Skips count against one copy: whatever resends it, the new copy
+        // starts from none (a time-out resend is not followed by a fast
+        // resend on the old copy's skips).
         ++segment.transmissions;
+        segment.skippedBy = 0;
+        segment.sentAt = now_;
         header.fragment = segment.fragment.number;
         header.sequence = segment.sequence;
         Append(header, segment.fragment.data);

@@ -21,12 +21,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <optional>
 #include <span>
 #include <vector>
 
+#include "platform/kcp/ring_queue.h"
 #include "platform/kcp/segment.h"
 
 namespace Engine::Kcp {
@@ -129,7 +129,8 @@ public:
     uint32_t Rto() const { return rto_; }
     // The peer's free receive window as last advertised, in segments.
     uint32_t RemoteWindow() const { return remoteWindow_; }
-    // Segments queued or in flight and not yet acknowledged.
+    // Segments queued or in flight and not yet acknowledged (segments
+    // acknowledged above a gap do not count).
     size_t WaitingSegments() const;
 
 private:
@@ -140,9 +141,10 @@ private:
     struct InFlight {
         Fragment fragment;
         uint32_t sequence = 0;
+        uint32_t sentAt = 0;  // the ts of its last transmission
         uint32_t resendAt = 0;
         uint32_t rto = 0;
-        uint32_t skippedBy = 0;  // acknowledgements of later segments since the last send
+        uint32_t skippedBy = 0;  // later segments acknowledged, sent no earlier than this, since its last send
         uint32_t transmissions = 0;
         bool acknowledged = false;
     };
@@ -151,28 +153,42 @@ private:
         uint32_t timestamp;
     };
     struct MessageExtent {
-        size_t segments;
-        size_t bytes;
+        size_t segments = 0;
+        size_t bytes = 0;
+    };
+    struct ParsedSegment {
+        SegmentHeader header;
+        size_t dataOffset;  // in the datagram
     };
 
     void RefuseReentry(const char* operation) const;
+    void ReserveForTraffic();
+
+    // Segment data storage, recycled so that steady traffic allocates none.
+    std::vector<uint8_t> TakeBuffer(std::span<const uint8_t> bytes);
+    void Recycle(std::vector<uint8_t>& buffer);
 
     // Input
+    int32_t Parse(std::span<const uint8_t> datagram);
     void AcknowledgeBelow(uint32_t unacknowledged);
     void AcknowledgeOne(uint32_t sequence);
     void ReleaseAcknowledgedHead();
-    void CountSkips(uint32_t highestAcknowledged);
+    void CountSkips(const PendingAck& highestAcknowledgement);
     void SampleRoundTrip(uint32_t rttMs);
     void GrowCongestionWindow(uint32_t acknowledged);
     void Store(const SegmentHeader& header, std::span<const uint8_t> data);
     void DeliverInOrder();
+    void AppendReceived(Fragment&& fragment);
     std::optional<MessageExtent> HeadMessage() const;
 
     // Flush
     void FlushPackets();
     void ScheduleWindowProbe();
-    void MoveQueueToFlight();
-    void TransmitDue(uint16_t window);
+    // Returns how many segments entered the flight (at its back).
+    size_t MoveQueueToFlight();
+    // Sends the `fresh` segments at the back of the flight and every resend due.
+    void TransmitDue(uint16_t window, size_t fresh);
+    uint32_t FastResendThreshold() const { return fastResend_ > 0 ? fastResend_ : UINT32_MAX; }
     void Append(SegmentHeader header, std::span<const uint8_t> data);
     void EmitPacket();
 
@@ -212,11 +228,22 @@ private:
 
     uint32_t sendNext_ = 0;     // sequence number of the next new segment
     uint32_t receiveNext_ = 0;  // next sequence number to deliver in order
-    std::deque<Fragment> sendQueue_;                  // waiting for the window
-    std::deque<InFlight> inFlight_;                   // sequences SendUnacknowledged() + index
-    std::deque<std::optional<Fragment>> reordering_;  // sequences receiveNext_ + index, holes empty
-    std::deque<Fragment> receiveQueue_;               // in order, waiting for Recv
+    RingQueue<Fragment> sendQueue_;                   // waiting for the window
+    RingQueue<InFlight> inFlight_;                    // sequences SendUnacknowledged() + index
+    size_t acknowledgedInFlight_ = 0;                 // of inFlight_, acknowledged above a gap
+    RingQueue<std::optional<Fragment>> reordering_;   // sequences receiveNext_ + index, holes empty
+    RingQueue<Fragment> receiveQueue_;                // in order, waiting for Recv
+    RingQueue<MessageExtent> receivedMessages_;       // the whole messages at the front of receiveQueue_
+    MessageExtent openMessage_;                       // the fragments behind them, of a message not yet whole
+    size_t openAnnounced_ = 0;                        // segments the open message's first fragment announced
     std::vector<PendingAck> pendingAcks_;
+    std::vector<ParsedSegment> parsed_;               // the datagram being taken; capacity kept
+    std::vector<std::vector<uint8_t>> spareBuffers_;  // emptied segment data, capacity kept
+
+    // Resends are looked for among all segments in flight only once one of
+    // them reached the fast-resend threshold, or at the earliest resend time.
+    bool fastResendDue_ = false;
+    uint32_t earliestResendAt_ = 0;
 
     std::vector<uint8_t> packet_;  // the packet being assembled; capacity kept
     size_t packetSize_ = 0;

@@ -52,7 +52,18 @@ void SimulatedNetwork::Send(Endpoint from, std::span<const uint8_t> datagram)
 
 void SimulatedNetwork::Schedule(Endpoint to, std::span<const uint8_t> datagram)
 {
-    inTransit_.push_back(Datagram{now_ + Delay(), nextOrder_++, to, {datagram.begin(), datagram.end()}});
+    size_t slot = slots_.size();
+    if (freeSlots_.empty()) {
+        // Room for datagrams up to the usual MTUs from the start, so that a
+        // reused slot does not grow when a large datagram follows a small one.
+        slots_.emplace_back().bytes.reserve(SlotCapacity);
+    } else {
+        slot = freeSlots_.back();
+        freeSlots_.pop_back();
+    }
+    slots_[slot].to = to;
+    slots_[slot].bytes.assign(datagram.begin(), datagram.end());
+    inTransit_.push_back(Scheduled{now_ + Delay(), nextOrder_++, slot});
     std::push_heap(inTransit_.begin(), inTransit_.end(), LaterFirst{});
 }
 
@@ -60,14 +71,18 @@ void SimulatedNetwork::Advance(uint32_t elapsedMs)
 {
     now_ += elapsedMs;
     while (!inTransit_.empty() && inTransit_.front().dueAt <= now_) {
-        // Taken off the heap before delivery: the receiver may send.
+        // Taken off the heap before delivery: the receiver may send (and so
+        // add slots, which moves them: the receiver gets its own bytes).
         std::pop_heap(inTransit_.begin(), inTransit_.end(), LaterFirst{});
-        Datagram datagram = std::move(inTransit_.back());
+        const size_t slot = inTransit_.back().slot;
         inTransit_.pop_back();
         ++counters_.delivered;
-        if (const Receiver& receiver = receivers_[static_cast<int>(datagram.to)]) {
-            receiver(datagram.bytes);
+        std::vector<uint8_t> bytes = std::move(slots_[slot].bytes);
+        if (const Receiver& receiver = receivers_[static_cast<int>(slots_[slot].to)]) {
+            receiver(bytes);
         }
+        slots_[slot].bytes = std::move(bytes);
+        freeSlots_.push_back(slot);
     }
 }
 

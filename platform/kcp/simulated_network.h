@@ -53,17 +53,21 @@ public:
     const Counters& Stats() const { return counters_; }
 
 private:
-    struct Datagram {
+    // The heap orders small keys; the bytes stay in their slot.
+    struct Scheduled {
         uint64_t dueAt;
         uint64_t order;
-        Endpoint to;
-        std::vector<uint8_t> bytes;
+        size_t slot;
     };
     struct LaterFirst {
-        bool operator()(const Datagram& a, const Datagram& b) const
+        bool operator()(const Scheduled& a, const Scheduled& b) const
         {
             return a.dueAt != b.dueAt ? a.dueAt > b.dueAt : a.order > b.order;
         }
+    };
+    struct Slot {
+        Endpoint to = Endpoint::A;
+        std::vector<uint8_t> bytes;  // capacity kept for later datagrams
     };
 
     double Chance();
@@ -73,7 +77,13 @@ private:
     LinkFaults faults_;
     std::mt19937 random_;  // its output sequence is fixed by the standard
     Receiver receivers_[2];
-    std::vector<Datagram> inTransit_;  // a heap, earliest due on top
+    static constexpr size_t SlotCapacity = 1500;
+
+    std::vector<Scheduled> inTransit_;  // a heap, earliest due on top
+    // Every datagram's bytes; slots of delivered ones are reused, so that
+    // steady traffic allocates nothing.
+    std::vector<Slot> slots_;
+    std::vector<size_t> freeSlots_;
     uint64_t now_ = 0;
     uint64_t nextOrder_ = 0;
     Counters counters_;

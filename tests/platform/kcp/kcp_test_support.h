@@ -2,6 +2,7 @@
 // Helpers for driving one KCP session by hand: capturing its packets,
 // building datagrams a peer would send and reading segments back.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -49,7 +50,8 @@ inline Bytes EncodeSegment(const SegmentHeader& header, const Bytes& data = {})
 {
     Bytes bytes(HeaderSize);
     EncodeHeader(header, std::span<uint8_t, HeaderSize>(bytes.data(), HeaderSize));
-    bytes.insert(bytes.end(), data.begin(), data.end());
+    bytes.resize(HeaderSize + data.size());
+    std::copy(data.begin(), data.end(), bytes.begin() + HeaderSize);
     return bytes;
 }
 

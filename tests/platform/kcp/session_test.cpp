@@ -407,6 +407,35 @@ TEST_F(KcpSessionTest, FastResendAfterTwoSkippingAcknowledgements)
     }
 }
 
+TEST_F(KcpSessionTest, WaitingSegmentsLeavesOutThoseAcknowledgedAboveAGap)
+{
+    Session& session = UdpLike();
+    session.SetWindowSize(2, 128);
+    session.Update(0);
+    for (int i = 0; i < 4; ++i) {
+        session.Send(BytesOf("m"));
+    }
+    session.Flush();  // segments 0 and 1 in flight, 2 and 3 queued
+    EXPECT_EQ(session.WaitingSegments(), 4u);
+
+    struct Step {
+        Bytes datagram;
+        size_t waiting;
+    };
+    const Step steps[] = {
+        {Ack(1), 3},  // above the gap at 0
+        {Ack(1), 3},  // the same again changes nothing
+        {Ack(0), 2},  // closes the gap: 0 and 1 leave, the flush sends 2 and 3
+        {Ack(3), 1},  // above the gap at 2
+        {Ack(2), 0},
+    };
+    for (const Step& step : steps) {
+        ASSERT_EQ(session.Input(step.datagram), 0);
+        EXPECT_EQ(session.WaitingSegments(), step.waiting);
+        session.Flush();
+    }
+}
+
 TEST_F(KcpSessionTest, RetransmissionTimeoutGrowsByHalfWithNoDelayAndDoublesWithout)
 {
     struct Case {
