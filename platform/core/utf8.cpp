@@ -155,9 +155,15 @@ bool IsValidUtf8(std::string_view bytes)
 std::u32string DecodeUtf8(std::string_view bytes)
 {
     std::u32string out;
+    DecodeUtf8(bytes, out);
+    return out;
+}
+
+void DecodeUtf8(std::string_view bytes, std::u32string& out)
+{
+    out.clear();
     out.reserve(bytes.size());
     ForEachSequence(bytes, [&](const Decoded& d, size_t) { out.push_back(d.codePoint); });
-    return out;
 }
 
 void AppendUtf8(std::string& out, char32_t codePoint)

@@ -24,6 +24,9 @@ bool IsValidUtf8(std::string_view bytes);
 
 // Code points of the bytes, malformed input repaired as described above.
 std::u32string DecodeUtf8(std::string_view bytes);
+// The same into `out`, replacing its contents and keeping its storage, so a
+// list reused for every decode stops allocating once it has grown.
+void DecodeUtf8(std::string_view bytes, std::u32string& out);
 
 // UTF-8 form of the code points; surrogates and values above U+10FFFF are
 // not characters and are written as U+FFFD.

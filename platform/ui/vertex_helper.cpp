@@ -155,7 +155,7 @@ void VertexHelper::FillMesh(Mesh& mesh) const
 {
     mesh.Clear();
     if (currentVertCount() >= kMaxVertexCount) {
-        throw ArgumentException("Mesh can not have more than 65000 vertices");
+        throw ArgumentException(std::string(kTooManyVerticesMessage));
     }
     mesh.SetVertices(positions_);
     mesh.SetColors(colors_);

@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "platform/math/color32.h"
@@ -31,6 +32,8 @@ class VertexHelper {
 public:
     // The most vertices a mesh may take is one less than this.
     static constexpr int32_t kMaxVertexCount = 65000;
+    // What FillMesh says about a buffer of kMaxVertexCount vertices or more.
+    static constexpr std::string_view kTooManyVerticesMessage = "Mesh can not have more than 65000 vertices";
 
     VertexHelper() = default;
     // A buffer holding the mesh's vertices and its first triangle list

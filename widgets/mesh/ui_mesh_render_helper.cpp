@@ -182,9 +182,8 @@ bool UIMeshRenderHelper::PopulateFromMesh(VertexHelper& vertexHelper, const Engi
 {
     const int32_t count = mesh.vertexCount();
     if (count >= VertexHelper::kMaxVertexCount) {
-        Engine::Log::Error(fmt::format("[UIMeshRenderHelper] {}: mesh {} has {} vertices; Mesh can not have more "
-                                       "than 65000 vertices",
-                                       Name(), mesh.Name(), count));
+        Engine::Log::Error(fmt::format("[UIMeshRenderHelper] {}: mesh {} has {} vertices; {}", Name(), mesh.Name(),
+                                       count, VertexHelper::kTooManyVerticesMessage));
         return false;
     }
     const Ref<Engine::Texture> texture = mainTexture();

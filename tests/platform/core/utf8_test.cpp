@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "tests/support/allocation_counter/allocation_counter.h"
+
 namespace Engine {
 namespace {
 
@@ -19,6 +21,9 @@ TEST_P(Utf8Decode, ReplacesEachMaximalInvalidSubsequence)
 {
     const DecodeCase& c = GetParam();
     EXPECT_EQ(DecodeUtf8(c.bytes), c.expected);
+    std::u32string reused = U"left over from an earlier decode";
+    DecodeUtf8(c.bytes, reused);
+    EXPECT_EQ(reused, c.expected);
     EXPECT_EQ(SanitizeUtf8(c.bytes), EncodeUtf8(c.expected));
     // No case holds a literal U+FFFD, so a replacement means invalid input.
     const bool valid = c.expected.find(kReplacementCharacter) == std::u32string::npos;
@@ -104,6 +109,14 @@ TEST(Utf8, ValidUtf8ViewsValidTextAndRepairsTheRest)
     const std::string_view fixed = ValidUtf8("a\xFF" "b", repaired);
     EXPECT_EQ(fixed, "a\xEF\xBF\xBD" "b");
     EXPECT_EQ(fixed.data(), repaired.data());
+}
+
+TEST(Utf8DecodeInto, AReusedListStopsAllocating)
+{
+    std::u32string codePoints;
+    DecodeUtf8("a longer text than any small-string buffer holds", codePoints);
+    EXPECT_EQ(Testing::CountAllocations([&] { DecodeUtf8("short \xE2\x82\xAC text", codePoints); }), 0);
+    EXPECT_EQ(codePoints, U"short \u20AC text");
 }
 
 }  // namespace

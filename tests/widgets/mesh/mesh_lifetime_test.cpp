@@ -18,6 +18,8 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/raw_image.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/render/picture_font.h"
+#include "widgets/mesh/hud_atlas_num.h"
 #include "widgets/mesh/hud_progress_bar.h"
 #include "widgets/mesh/ui_animate_helper.h"
 #include "widgets/mesh/ui_mesh_render_helper.h"
@@ -69,6 +71,21 @@ std::vector<Cycle> Cycles()
     using NativeScripts::UI::VAnimatableProperty;
     const VAnimatableProperty tint{"_Color", Engine::ShaderPropertyType::Color};
     return {
+        {"HudAtlasNum",
+         [](const Ref<SceneNode>& node) {
+             node->AddComponent<Engine::MeshFilter>();
+             node->AddComponent<Engine::MeshRenderer>();
+         },
+         [](const Ref<SceneNode>& node) {
+             Engine::CharacterInfo one;
+             one.index = U'1';
+             one.glyphWidth = 4;
+             one.glyphHeight = 8;
+             const Ref<Engine::Font> font = Engine::PictureFont::Create(NamedMaterial("Digits"), {one});
+             Ref<HudAtlasNum> label = AddConfigured<HudAtlasNum>(node, [&](HudAtlasNum& l) { l.font = font; });
+             label->SetText("11");
+             return label;
+         }},
         {"UIAnimateHelper",
          [](const Ref<SceneNode>& node) { node->AddComponent<Engine::UI::RawImage>()->material(NamedMaterial("Panel")); },
          [tint](const Ref<SceneNode>& node) {
