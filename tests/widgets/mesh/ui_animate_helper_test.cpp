@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/animation/animation_clip.h"
+#include "platform/animation/animator.h"
+#include "platform/animation/animator_controller.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/texture_2d.h"
 #include "platform/resources/json_archive.h"
@@ -350,6 +353,42 @@ TEST_F(UIAnimateHelperTest, DeserializationResolvesTheListedIds)
     helper->m_AnimatableProperties = {property};
     Engine::ComponentCallbacks::AfterDeserialize(*helper);
     EXPECT_EQ(helper->m_AnimatableProperties[0].id(), Engine::Shader::PropertyToID("_Color"));
+}
+
+TEST_F(UIAnimateHelperTest, AClipDrivesTheGraphicsMaterialInTheFrameItChanges)
+{
+    // The tint's red holds 0.2 until 0.5 s, rises linearly to 0.8 at 1 s and
+    // then holds (the clip does not loop); green, blue and alpha stay 1.
+    Ref<Engine::AnimationClip> clip = Engine::NewObject<Engine::AnimationClip>();
+    clip->length(1.5f);
+    const Engine::AnimationCurve one{Engine::Keyframe(0.0f, 1.0f)};
+    clip->SetColorCurve("_Tint",
+                        Engine::AnimationCurve{Engine::Keyframe(0.0f, 0.2f, 0.0f, 0.0f),
+                                               Engine::Keyframe(0.5f, 0.2f, 0.0f, 1.2f),
+                                               Engine::Keyframe(1.0f, 0.8f, 1.2f, 0.0f)},
+                        one, one, one);
+    Ref<Engine::AnimatorController> controller = Engine::NewObject<Engine::AnimatorController>();
+    controller->AddState("Pulse", clip);
+    AddHelper({{"_Tint", ShaderPropertyType::Color}});
+    const Ref<Material> copy = image_->material();
+    image_->Node()->AddComponent<Engine::Animator>()->runtimeAnimatorController(controller);
+    player_.StepFrame(0.0f);  // the entry state starts at 0 and writes 0.2: a first value is a change
+    EXPECT_NEAR(copy->GetColor("_Tint").r, 0.2f, 1e-6f);
+
+    struct Frame {
+        float red;
+        bool changed;
+    };
+    // Frames of 0.25 s: clip times 0.25, 0.5, 0.75, 1.0, 1.25, 1.5.
+    const Frame frames[] = {{0.2f, false}, {0.2f, false}, {0.5f, true}, {0.8f, true}, {0.8f, false}, {0.8f, false}};
+    for (size_t i = 0; i < std::size(frames); ++i) {
+        const int32_t dirty = image_->materialDirtyCount();
+        player_.StepFrame(0.25f);
+        EXPECT_EQ(image_->materialDirtyCount() - dirty, frames[i].changed ? 1 : 0) << "frame " << i;
+        EXPECT_NEAR(copy->GetColor("_Tint").r, frames[i].red, 1e-5f) << "frame " << i;
+        EXPECT_EQ(Rendered(), copy) << "frame " << i;
+    }
+    EXPECT_EQ(panel_->GetColor("_Tint"), Color(1, 1, 1, 1));
 }
 
 }  // namespace
