@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include "network/stable/stable_connection.h"
+#include "platform/core/exception_text.h"
+#include "platform/core/log.h"
 #include "platform/core/text_format.h"
 
 namespace Orvane::Network {
@@ -65,6 +67,18 @@ std::string ReconnectTimer::Describe(const Step& step, std::string_view prefix)
 NetworkExceptionPtr ReconnectTimer::OutageCause(const StableConnection* stable, const NetworkExceptionPtr& transportCause)
 {
     return stable != nullptr && stable->disconnectException ? stable->disconnectException : transportCause;
+}
+
+std::vector<uint8_t> ReconnectTimer::MissedBytes(StableConnection& stable, uint32_t serverUnreceived,
+                                                 std::string_view prefix)
+{
+    try {
+        return stable.reuseBuffer().ReadLastBytes(serverUnreceived);
+    } catch (...) {
+        Engine::Log::Warning(
+            fmt::format("{} scp id:{} 重连补发失败 {}", prefix, stable.id(), Engine::DescribeCurrentException()));
+        throw;
+    }
 }
 
 bool ReconnectTimer::BeginWait(StableConnection* stable, const NetworkExceptionPtr& cause)

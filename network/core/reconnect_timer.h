@@ -2,7 +2,8 @@
 // The per-frame timing of the stream transports (TCP and WebSocket), in one
 // place so both behave alike: the connect and receive time-outs, the wait
 // between reconnect attempts of a stable connection and the attempt limit,
-// plus the texts of the log lines that go with them.
+// plus the texts of the log lines that go with them, and the resend lookup
+// that completes a reconnect.
 //
 // It decides and keeps the sums; the transport acts on the returned step
 // (logs the line after its own "{time} socket id:{id}" prefix, disconnects,
@@ -21,6 +22,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "network/core/i_stable_connection_socket.h"
 #include "network/core/network_exception.h"
@@ -70,6 +72,14 @@ public:
     // The cause an outage reports: the stable connection's first recorded
     // cause, else the transport's last one.
     static NetworkExceptionPtr OutageCause(const StableConnection* stable, const NetworkExceptionPtr& transportCause);
+
+    // The bytes a server missed, after its reconnect reply (status 200)
+    // asked for the last `serverUnreceived` bytes of the resend buffer.
+    // When the buffer holds fewer (a server that over-claims), logs the
+    // cause as a warning after `prefix` and throws it on: the attempt has
+    // failed, and the success line already logged must not stand alone.
+    static std::vector<uint8_t> MissedBytes(StableConnection& stable, uint32_t serverUnreceived,
+                                            std::string_view prefix);
 
     // Entering TryReconnect: with a reconnectable stable connection and a
     // cause that is not purposeful, records the cause as the outage's first,

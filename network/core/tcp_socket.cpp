@@ -410,10 +410,11 @@ bool TcpSocket::CompleteReconnect(uint64_t generation, StableConnection& stable,
         refusal = ReconnectTimer::OutageCause(&stable, _tcpException);
         return false;
     }
-    Engine::Log::Info(fmt::format("{} {} scp id:{} 重连握手成功", Prefix(), EndpointText(), stable.id()));
+    const std::string prefix = fmt::format("{} {}", Prefix(), EndpointText());
+    Engine::Log::Info(fmt::format("{} scp id:{} 重连握手成功", prefix, stable.id()));
     // Throws when the server asks for more than the buffer holds (an
     // over-reporting server included): a failed attempt.
-    const std::vector<uint8_t> missed = stable.reuseBuffer().ReadLastBytes(response.serverUnreceived);
+    const std::vector<uint8_t> missed = ReconnectTimer::MissedBytes(stable, response.serverUnreceived, prefix);
     if (!missed.empty()) {
         // Already encrypted; written before any byte a later Send can write.
         SocketSend(generation, missed);

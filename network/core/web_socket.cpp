@@ -206,8 +206,9 @@ bool WebSocket::AcceptReply(StableConnection& stable, std::span<const uint8_t> m
             refusal = ReconnectTimer::OutageCause(&stable, _webException);
             return false;
         }
-        Engine::Log::Info(fmt::format("{} {} scp id:{} 重连握手成功", Prefix(), address_, stable.id()));
-        const std::vector<uint8_t> missed = stable.reuseBuffer().ReadLastBytes(response.serverUnreceived);
+        const std::string prefix = fmt::format("{} {}", Prefix(), address_);
+        Engine::Log::Info(fmt::format("{} scp id:{} 重连握手成功", prefix, stable.id()));
+        const std::vector<uint8_t> missed = ReconnectTimer::MissedBytes(stable, response.serverUnreceived, prefix);
         if (!missed.empty()) {
             // Already encrypted; sent before any byte of a later Send.
             SendMessage(missed);

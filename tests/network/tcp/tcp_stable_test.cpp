@@ -208,7 +208,23 @@ TEST_F(TcpStableTest, MisbehavingServersEndInTheDocumentedError)
         PumpUntil([] { return false; }, true, std::chrono::seconds(0));
         EXPECT_EQ(events.errors, 1);
         if (c.options.fault == HandshakeFault::OverReportReceived) {
+            // Every "successful" reconnect is followed by the warning that
+            // names why the attempt failed, before the next attempt.
             EXPECT_GE(log.Count(LogLevel::Info, "重连握手成功"), 9);
+            std::string order;
+            for (const Engine::LogEntry& entry : log.Entries()) {
+                if (entry.message.find("重连握手成功") != std::string::npos) {
+                    order += 'S';
+                } else if (entry.level == LogLevel::Warning &&
+                           entry.message.find("3.5 socket id:7 127.0.0.1:") == 0 &&
+                           entry.message.find("重连补发失败 Engine::ArgumentOutOfRangeException: Requested length "
+                                              "exceeds buffer length.") != std::string::npos) {
+                    order += 'W';
+                }
+            }
+            std::string expected;
+            for (int i = 0; i < log.Count(LogLevel::Info, "重连握手成功"); ++i) expected += "SW";
+            EXPECT_EQ(order, expected);
         }
         socket->Dispose();
         server.reset();
