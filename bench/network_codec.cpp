@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "network/bytes/byte_buffer.h"
-#include "network/core/compressor.h"
-#include "network/core/const.h"
-#include "network/core/decompressor.h"
-#include "network/core/packer.h"
-#include "network/core/unpacker.h"
-#include "tests/network/core/wire_traffic.h"
-#include "tests/network/core/wire_test_support.h"
+#include "network/codec/compressor.h"
+#include "network/codec/const.h"
+#include "network/codec/decompressor.h"
+#include "network/codec/packer.h"
+#include "network/codec/unpacker.h"
+#include "tests/network/codec/wire_traffic.h"
+#include "tests/network/codec/wire_test_support.h"
 
 namespace {
 

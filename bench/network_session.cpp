@@ -18,8 +18,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "network/core/message_session.h"
-#include "network/core/tcp_socket.h"
+#include "network/session/message_session.h"
+#include "network/transport/tcp_socket.h"
 #include "network/stable/stable_connection.h"
 #include "platform/core/dispatch_context.h"
 #include "platform/core/log.h"

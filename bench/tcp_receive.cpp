@@ -28,11 +28,11 @@
 
 #include "network/bytes/byte_buffer.h"
 #include "network/bytes/byte_primitives.h"
-#include "network/core/const.h"
-#include "network/core/package_context.h"
-#include "network/core/package_pipe.h"
-#include "network/core/reader.h"
-#include "network/core/tcp_socket.h"
+#include "network/codec/const.h"
+#include "network/codec/package_context.h"
+#include "network/codec/package_pipe.h"
+#include "network/codec/reader.h"
+#include "network/transport/tcp_socket.h"
 #include "platform/core/dispatch_context.h"
 #include "platform/core/log.h"
 

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "network/bytes/byte_buffer.h"
-#include "network/core/tcp_socket.h"
+#include "network/transport/tcp_socket.h"
 #include "network/stable/rc4.h"
 #include "network/stable/stable_connection.h"
 #include "platform/core/dispatch_context.h"

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "bench/stream_benchmark.h"
-#include "network/core/udp_session.h"
-#include "network/core/udp_socket.h"
+#include "network/transport/udp_session.h"
+#include "network/transport/udp_socket.h"
 #include "platform/core/dispatch_context.h"
 #include "platform/core/log.h"
 #include "platform/kcp/simulated_network.h"

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "network/bytes/byte_buffer.h"
-#include "network/core/web_socket.h"
+#include "network/transport/web_socket.h"
 #include "network/stable/stable_connection.h"
 #include "platform/core/dispatch_context.h"
 #include "platform/core/log.h"

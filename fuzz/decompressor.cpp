@@ -11,10 +11,10 @@
 
 #include "network/bytes/byte_buffer.h"
 #include "network/bytes/shared_array.h"
-#include "network/core/compressor.h"
-#include "network/core/const.h"
-#include "network/core/decompressor.h"
-#include "network/core/package.h"
+#include "network/codec/compressor.h"
+#include "network/codec/const.h"
+#include "network/codec/decompressor.h"
+#include "network/codec/package.h"
 
 using namespace Orvane::Network;
 using Orvane::ByteToolkit::SharedArray;

@@ -14,11 +14,11 @@
 #include <string>
 
 #include "network/bytes/byte_buffer.h"
-#include "network/core/const.h"
-#include "network/core/decompressor.h"
-#include "network/core/protocol_data.h"
-#include "network/core/reader.h"
-#include "network/core/unpacker.h"
+#include "network/codec/const.h"
+#include "network/codec/decompressor.h"
+#include "network/codec/protocol_data.h"
+#include "network/codec/reader.h"
+#include "network/codec/unpacker.h"
 
 namespace {
 

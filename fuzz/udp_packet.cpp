@@ -16,8 +16,8 @@
 #include <span>
 #include <vector>
 
-#include "network/core/udp_packet.h"
-#include "network/core/udp_session.h"
+#include "network/transport/udp_packet.h"
+#include "network/transport/udp_session.h"
 #include "platform/core/log.h"
 
 using Orvane::Network::MalformedDatagramException;

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "demo/client/demo_messages.h"
-#include "network/core/message_session.h"
-#include "network/core/network_exception.h"
+#include "network/session/message_session.h"
+#include "network/transport/network_exception.h"
 #include "network/stable/stable_connection.h"
 
 namespace Demo {

@@ -15,10 +15,10 @@
 #include <utility>
 
 #include "demo/protocol/demo_protocol.h"
-#include "network/core/client2_server.h"
-#include "network/core/packer.h"
-#include "network/core/server2_client.h"
-#include "network/core/unpacker.h"
+#include "network/codec/client2_server.h"
+#include "network/codec/packer.h"
+#include "network/codec/server2_client.h"
+#include "network/codec/unpacker.h"
 
 namespace Demo {
 

@@ -6,7 +6,7 @@
 
 #include "demo/protocol/demo_protocol.h"
 #include "network/bytes/byte_buffer.h"
-#include "network/core/var_ints.h"
+#include "network/codec/var_ints.h"
 
 namespace Demo {
 

@@ -28,8 +28,8 @@
 #include <vector>
 
 #include "network/bytes/byte_buffer.h"
-#include "network/core/i_stable_connection_socket.h"
-#include "network/core/network_exception.h"
+#include "network/transport/i_stable_connection_socket.h"
+#include "network/transport/network_exception.h"
 #include "network/stable/dh64.h"
 #include "network/stable/loop_buffer.h"
 #include "network/stable/rc4.h"

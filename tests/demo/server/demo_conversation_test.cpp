@@ -11,7 +11,7 @@
 #include "demo/protocol/demo_protocol.h"
 #include "demo/server/demo_conversation.h"
 #include "network/bytes/byte_buffer.h"
-#include "network/core/var_ints.h"
+#include "network/codec/var_ints.h"
 
 namespace Demo {
 namespace {

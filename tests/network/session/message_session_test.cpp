@@ -1,4 +1,4 @@
-#include "network/core/message_session.h"
+#include "network/session/message_session.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "network/core/reader.h"
+#include "network/codec/reader.h"
 #include "platform/core/exceptions.h"
 #include "session_test_support.h"
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "loopback_frame_server.h"
-#include "network/core/tcp_socket.h"
+#include "network/transport/tcp_socket.h"
 #include "network/stable/stable_connection.h"
 #include "session_test_support.h"
 #include "demo/stable_server/stable_server.h"

@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "network/core/network_exception.h"
-#include "network/core/socket_error.h"
+#include "network/transport/network_exception.h"
+#include "network/transport/socket_error.h"
 #include "session_test_support.h"
 #include "test_messages.h"
 #include "tests/support/udp_server/udp_test_server.h"

@@ -1,7 +1,7 @@
 // The TCP transport without a stable connection: connect, send, receive,
 // the first-connect failures, time-outs and disconnects.
 
-#include "network/core/tcp_socket.h"
+#include "network/transport/tcp_socket.h"
 
 #include <gtest/gtest.h>
 

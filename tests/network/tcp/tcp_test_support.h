@@ -22,9 +22,9 @@
 #include <thread>
 #include <vector>
 
-#include "network/core/network_threads.h"
-#include "network/core/socket_error.h"
-#include "network/core/tcp_socket.h"
+#include "network/transport/network_threads.h"
+#include "network/transport/socket_error.h"
+#include "network/transport/tcp_socket.h"
 #include "network/stable/stable_connection.h"
 #include "platform/core/dispatch_context.h"
 #include "platform/core/log.h"

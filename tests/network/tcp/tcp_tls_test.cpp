@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "network/core/tls_client_context.h"
+#include "network/transport/tls_client_context.h"
 #include "tests/network/tcp/tcp_test_support.h"
 #include "demo/stable_server/stable_server.h"
 #include "tests/support/test_certificates/test_certificates.h"

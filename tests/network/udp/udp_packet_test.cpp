@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "network/core/udp_packet.h"
+#include "network/transport/udp_packet.h"
 
 namespace Orvane::Network {
 namespace {

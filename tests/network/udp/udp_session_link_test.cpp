@@ -12,7 +12,7 @@
 #include <span>
 #include <vector>
 
-#include "network/core/udp_session.h"
+#include "network/transport/udp_session.h"
 #include "platform/kcp/simulated_network.h"
 #include "tests/support/udp_server/udp_server_peer.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "network/core/udp_session.h"
+#include "network/transport/udp_session.h"
 #include "platform/core/log.h"
 #include "platform/kcp/session.h"
 

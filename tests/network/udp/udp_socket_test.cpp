@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "network/core/socket_error.h"
-#include "network/core/udp_socket.h"
+#include "network/transport/socket_error.h"
+#include "network/transport/udp_socket.h"
 #include "platform/core/dispatch_context.h"
 #include "platform/core/log.h"
 #include "tests/support/udp_server/udp_test_server.h"

@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "network/core/message_session.h"
-#include "network/core/web_socket.h"
+#include "network/session/message_session.h"
+#include "network/transport/web_socket.h"
 #include "network/stable/stable_connection.h"
 #include "platform/core/dispatch_context.h"
 #include "platform/core/log.h"

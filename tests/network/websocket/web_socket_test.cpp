@@ -12,7 +12,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "network/core/socket_error.h"
+#include "network/transport/socket_error.h"
 #include "platform/core/exceptions.h"
 #include "tests/network/websocket/websocket_test_support.h"
 #include "tests/support/ws_server/ws_test_server.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "network/core/tls_client_context.h"
+#include "network/transport/tls_client_context.h"
 #include "tests/network/websocket/websocket_test_support.h"
 #include "tests/support/test_certificates/test_certificates.h"
 #include "tests/support/ws_server/ws_stable_gateway.h"

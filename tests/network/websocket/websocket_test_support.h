@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "network/core/network_exception.h"
-#include "network/core/web_socket.h"
+#include "network/transport/network_exception.h"
+#include "network/transport/web_socket.h"
 #include "network/stable/stable_connection.h"
 #include "platform/core/dispatch_context.h"
 #include "platform/core/log.h"

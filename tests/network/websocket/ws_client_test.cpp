@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "network/core/ws_client.h"
+#include "network/transport/ws_client.h"
 #include "platform/core/log.h"
 #include "tests/support/ws_server/ws_test_server.h"
 

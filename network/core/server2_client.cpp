@@ -1,7 +1,0 @@
-#include "network/core/server2_client.h"
-
-namespace Orvane::Network {
-
-std::string_view Server2Client::GetDirection() const { return DIRECTION; }
-
-}  // namespace Orvane::Network
