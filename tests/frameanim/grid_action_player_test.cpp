@@ -334,3 +334,21 @@ TEST_F(GridPlayer, ACallbackMayDestroyThePlayer)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GridPlayer, EditTimeValidationClampsTheStartFrameIntoTheResolvedAction)
+{
+    auto player = Make({Action("idle", 0.1f, 3), Action("run", 0.1f, 8)});
+    player->animationName("run");
+    player->firstFrame(12);
+    Engine::ComponentCallbacks::Validate(*player);
+    EXPECT_EQ(player->firstFrame(), 7);
+    player->animationName("missing");  // falls back to the first action, whose name it takes
+    player->firstFrame(-4);
+    Engine::ComponentCallbacks::Validate(*player);
+    EXPECT_EQ(player->animationName(), "idle");
+    EXPECT_EQ(player->firstFrame(), 0);
+}
+
+}  // namespace
