@@ -191,8 +191,8 @@ TEST_F(HudProgressBarTest, ABlinkTimeOfZeroOrLessEndsARunningBlink)
     for (float blinkTime : {0.0f, -1.0f}) {
         bar_->blinkTime(0.4f);
         bar_->fillAmount(bar_->fillAmount() > 0.5f ? 0.25f : 0.75f);
-        bar_->blinkTime(blinkTime);  // before the first blink frame: 0 / 0 would be NaN
-        player_.StepFrame();
+        bar_->blinkTime(blinkTime);
+        player_.StepFrame(0.0f);  // no time passed: 0 / 0 would be NaN
         EXPECT_EQ(bar_->blinkStartTime(), 0.0f) << blinkTime;
         EXPECT_EQ(Mesh().GetUVs(1)[0].w, 0.0f) << blinkTime;
     }
