@@ -15,7 +15,10 @@
 // RemoveFirstListener its first.
 //
 // Thread safety: none; an event belongs to one thread (the main thread for
-// everything the engine raises). Raising allocates nothing.
+// everything the engine raises). Raising allocates nothing; adding and
+// removing reuse the list's storage, so a listener that subscribes and
+// unsubscribes every frame (even from inside a raise) stops allocating once
+// the storage has grown.
 
 #include "platform/core/delegate.h"
 #include "platform/core/log.h"
@@ -32,6 +35,17 @@ class Event {
 public:
     using Listener = Delegate<void(Args...)>;
 
+    Event() = default;
+    // A copy shares the listener list (both copy it on their next change);
+    // the spare storage stays each event's own.
+    Event(const Event& other) : listeners_(other.listeners_) {}
+    Event& operator=(const Event& other)
+    {
+        listeners_ = other.listeners_;
+        spare_.reset();
+        return *this;
+    }
+
     // An unset listener is ignored.
     void AddListener(Listener listener)
     {
@@ -43,9 +57,10 @@ public:
     // there was one.
     bool RemoveListener(const Listener& listener)
     {
-        auto found = std::find(listeners_->rbegin(), listeners_->rend(), listener);
-        if (found == listeners_->rend()) return false;
-        RemoveAt(static_cast<size_t>(std::distance(found, listeners_->rend()) - 1));
+        const std::vector<Listener>& list = List();
+        auto found = std::find(list.rbegin(), list.rend(), listener);
+        if (found == list.rend()) return false;
+        RemoveAt(static_cast<size_t>(std::distance(found, list.rend()) - 1));
         return true;
     }
 
@@ -53,18 +68,20 @@ public:
     // whether there was one.
     bool RemoveFirstListener(const Listener& listener)
     {
-        auto found = std::find(listeners_->begin(), listeners_->end(), listener);
-        if (found == listeners_->end()) return false;
-        RemoveAt(static_cast<size_t>(std::distance(listeners_->begin(), found)));
+        const std::vector<Listener>& list = List();
+        auto found = std::find(list.begin(), list.end(), listener);
+        if (found == list.end()) return false;
+        RemoveAt(static_cast<size_t>(std::distance(list.begin(), found)));
         return true;
     }
 
-    void RemoveAllListeners() { listeners_ = EmptyList(); }
+    void RemoveAllListeners() { Modify([](std::vector<Listener>& list) { list.clear(); }); }
 
     // Calls every listener of the snapshot; see the header comment.
     void Invoke(Args... args) const
     {
-        std::shared_ptr<const std::vector<Listener>> snapshot = listeners_;
+        const std::shared_ptr<std::vector<Listener>> snapshot = listeners_;
+        if (!snapshot) return;
         for (const Listener& listener : *snapshot) {
             try {
                 listener(args...);
@@ -72,24 +89,39 @@ public:
                 Log::CurrentException();
             }
         }
+        // The list was replaced during the raise and no other raise holds it:
+        // its listeners go now, its storage stays for the next change.
+        if (snapshot == spare_ && snapshot.use_count() == 2) snapshot->clear();
     }
 
-    int32_t ListenerCount() const { return static_cast<int32_t>(listeners_->size()); }
+    int32_t ListenerCount() const { return listeners_ ? static_cast<int32_t>(listeners_->size()) : 0; }
 
 private:
-    static std::shared_ptr<const std::vector<Listener>> EmptyList()
+    const std::vector<Listener>& List() const
     {
-        static const auto empty = std::make_shared<const std::vector<Listener>>();
-        return empty;
+        static const std::vector<Listener> empty;
+        return listeners_ ? *listeners_ : empty;
     }
 
-    // Copy on write: a raise in progress keeps iterating the list it took.
+    // In place while no raise holds the list. Otherwise copy on write: a
+    // raise in progress keeps iterating the list it took, and the change
+    // goes into a copy, written into the spare storage when no raise holds
+    // that; the replaced list becomes the spare. So steady adding and
+    // removing, during raises too, stops allocating once both have grown.
     template <class Change>
     void Modify(Change change)
     {
-        auto copy = std::make_shared<std::vector<Listener>>(*listeners_);
-        change(*copy);
-        listeners_ = std::move(copy);
+        if (listeners_ && listeners_.use_count() == 1) {
+            change(*listeners_);
+            return;
+        }
+        std::shared_ptr<std::vector<Listener>> next =
+            spare_ && spare_.use_count() == 1 ? std::move(spare_) : std::make_shared<std::vector<Listener>>();
+        const std::vector<Listener>& current = List();
+        next->assign(current.begin(), current.end());
+        change(*next);
+        if (listeners_) spare_ = std::move(listeners_);
+        listeners_ = std::move(next);
     }
 
     void RemoveAt(size_t index)
@@ -97,7 +129,9 @@ private:
         Modify([index](std::vector<Listener>& list) { list.erase(list.begin() + static_cast<std::ptrdiff_t>(index)); });
     }
 
-    std::shared_ptr<const std::vector<Listener>> listeners_ = EmptyList();
+    // Null until the first listener is added.
+    std::shared_ptr<std::vector<Listener>> listeners_;
+    mutable std::shared_ptr<std::vector<Listener>> spare_;
 };
 
 }  // namespace Engine

@@ -132,8 +132,9 @@ void SdfTextExtend::RefreshDynamic()
 
 void SdfTextExtend::RefreshShared()
 {
-    // The old reference goes back before the new one is taken.
-    if (_staticTextParams.isValid) SdfTextSharedMaterial::Remove(_originMaterial, _staticTextParams);
+    // The old reference goes back before the new one is taken; a style left
+    // by its last holder is kept for a while in case it comes back.
+    if (_staticTextParams.isValid) SdfTextSharedMaterial::Release(_originMaterial, _staticTextParams);
     _staticTextParams.face = _face;
     _staticTextParams.outline = _outline;
     _staticTextParams.underlay = _underlay;
@@ -244,10 +245,12 @@ void Subscribe(bool subscribe)
     DirtyState& state = Dirty();
     if (state.subscribed == subscribe) return;
     state.subscribed = subscribe;
+    // Made once: copies of a delegate share its target instead of allocating one.
+    static const Engine::Delegate<void()> listener(&DirtyChecker::CheckDirties);
     if (subscribe) {
-        Engine::UI::Canvas::willRenderCanvases().AddListener(&DirtyChecker::CheckDirties);
+        Engine::UI::Canvas::willRenderCanvases().AddListener(listener);
     } else {
-        Engine::UI::Canvas::willRenderCanvases().RemoveListener(&DirtyChecker::CheckDirties);
+        Engine::UI::Canvas::willRenderCanvases().RemoveListener(listener);
     }
 }
 
@@ -283,6 +286,7 @@ void DirtyChecker::CheckDirties()
         if (component && component->IsActiveAndEnabled()) component->RefreshIfDirty();
     }
     state.flushing.clear();
+    SdfTextSharedMaterial::EndFlush();
 }
 
 size_t DirtyChecker::DirtyCount() { return Dirty().entries.size(); }

@@ -1,5 +1,6 @@
 #include "widgets/text/sdf_text_shared_material.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/core/log.h"
@@ -15,8 +16,19 @@ namespace {
 
 constexpr size_t kInitialPoolCapacity = 32;
 
+using Entry = SdfTextSharedMaterial::MatEntry;
+
+// An entry whose last holder restyled away, with the flush it left in.
+struct SetAside {
+    std::unique_ptr<Entry> entry;
+    uint64_t flush = 0;
+};
+
 struct Pool {
-    std::vector<std::unique_ptr<SdfTextSharedMaterial::MatEntry>> entries;
+    std::vector<std::unique_ptr<Entry>> entries;
+    std::vector<SetAside> setAside;
+    // Flushes ended so far.
+    uint64_t flush = 0;
     bool created = false;
 };
 
@@ -32,6 +44,28 @@ Pool& ThePool()
 // The id is readable after the origin was destroyed, as long as it is held.
 int32_t OriginId(const Ref<Material>& origin) { return origin.HasReference() ? origin->InstanceID() : 0; }
 
+bool Matches(const Entry& entry, int32_t originId, const TextParams& params)
+{
+    return entry.originMatId == originId && entry.face == params.face && entry.outline == params.outline &&
+           entry.underlay == params.underlay;
+}
+
+// Takes an equal set-aside entry out of the list: the entry when it was set
+// aside in an earlier flush; one set aside in this flush is destroyed.
+std::unique_ptr<Entry> TakeSetAside(Pool& pool, int32_t originId, const TextParams& params)
+{
+    for (auto it = pool.setAside.begin(); it != pool.setAside.end(); ++it) {
+        if (!Matches(*it->entry, originId, params)) continue;
+        std::unique_ptr<Entry> entry = std::move(it->entry);
+        const bool reusable = it->flush < pool.flush && entry->material;
+        pool.setAside.erase(it);
+        if (reusable) return entry;
+        SdfTextExtend::SafeDestroy(entry->material);
+        return nullptr;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 Ref<Material> SdfTextSharedMaterial::Add(const Ref<Material>& originMaterial, const TextParams& params)
@@ -44,6 +78,12 @@ Ref<Material> SdfTextSharedMaterial::Add(const Ref<Material>& originMaterial, co
     if (MatEntry* entry = FindMatEntry(originMaterial, params.face, params.outline, params.underlay)) {
         ++entry->refCount;
         return entry->material;
+    }
+    if (std::unique_ptr<MatEntry> reused = TakeSetAside(pool, OriginId(originMaterial), params)) {
+        reused->refCount = 1;
+        Ref<Material> material = reused->material;
+        pool.entries.push_back(std::move(reused));
+        return material;
     }
     auto entry = std::make_unique<MatEntry>();
     entry->originMatId = OriginId(originMaterial);
@@ -59,6 +99,17 @@ Ref<Material> SdfTextSharedMaterial::Add(const Ref<Material>& originMaterial, co
 
 void SdfTextSharedMaterial::Remove(const Ref<Material>& originMaterial, const TextParams& params)
 {
+    GiveBack(originMaterial, params, LastReference::Destroy);
+}
+
+void SdfTextSharedMaterial::Release(const Ref<Material>& originMaterial, const TextParams& params)
+{
+    GiveBack(originMaterial, params, LastReference::SetAside);
+}
+
+void SdfTextSharedMaterial::GiveBack(const Ref<Material>& originMaterial, const TextParams& params,
+                                     LastReference last)
+{
     MatEntry* entry = FindMatEntry(originMaterial, params.face, params.outline, params.underlay);
     if (entry == nullptr || entry->refCount <= 0) {
         const std::string name = originMaterial.HasReference() ? originMaterial->Name() : std::string();
@@ -71,10 +122,30 @@ void SdfTextSharedMaterial::Remove(const Ref<Material>& originMaterial, const Te
         return;
     }
     if (--entry->refCount > 0) return;
-    SdfTextExtend::SafeDestroy(entry->material);
-    entry->material = nullptr;
-    std::erase_if(ThePool().entries, [entry](const std::unique_ptr<MatEntry>& held) { return held.get() == entry; });
+    Pool& pool = ThePool();
+    auto held = std::find_if(pool.entries.begin(), pool.entries.end(),
+                             [entry](const std::unique_ptr<MatEntry>& e) { return e.get() == entry; });
+    if (last == LastReference::SetAside) {
+        pool.setAside.push_back({std::move(*held), pool.flush});
+    } else {
+        SdfTextExtend::SafeDestroy(entry->material);
+        entry->material = nullptr;
+    }
+    pool.entries.erase(held);
 }
+
+void SdfTextSharedMaterial::EndFlush()
+{
+    Pool& pool = ThePool();
+    std::erase_if(pool.setAside, [&pool](SetAside& aside) {
+        if (aside.flush == pool.flush) return false;  // set aside in this flush: kept through the next
+        SdfTextExtend::SafeDestroy(aside.entry->material);
+        return true;
+    });
+    ++pool.flush;
+}
+
+size_t SdfTextSharedMaterial::SetAsideCount() { return ThePool().setAside.size(); }
 
 SdfTextSharedMaterial::MatEntry* SdfTextSharedMaterial::FindMatEntry(const Ref<Material>& originMaterial,
                                                                      const FaceParam& face,
@@ -82,11 +153,9 @@ SdfTextSharedMaterial::MatEntry* SdfTextSharedMaterial::FindMatEntry(const Ref<M
                                                                      const UnderlayParam& underlay)
 {
     const int32_t originId = OriginId(originMaterial);
+    const TextParams params{face, outline, underlay, true};
     for (const std::unique_ptr<MatEntry>& entry : ThePool().entries) {
-        if (entry->originMatId == originId && entry->face == face && entry->outline == outline &&
-            entry->underlay == underlay) {
-            return entry.get();
-        }
+        if (Matches(*entry, originId, params)) return entry.get();
     }
     return nullptr;
 }

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
+
+#include "tests/support/allocation_counter/allocation_counter.h"
 
 namespace Engine {
 namespace {
@@ -18,11 +21,16 @@ struct Recorder {
 };
 
 class EventTest : public ::testing::Test {
+public:
+    // Removes itself from the event.
+    void Unsubscribe() { event_.RemoveListener(unsubscribe_); }
+
 protected:
     std::string trace_;
     Recorder a_{"a", &trace_};
     Recorder b_{"b", &trace_};
     Event<> event_;
+    Delegate<void()> unsubscribe_{this, &EventTest::Unsubscribe};
 
     std::string Raise()
     {
@@ -86,6 +94,33 @@ TEST_F(EventTest, ChangesDuringARaiseTakeEffectFromTheNextRaise)
     EXPECT_EQ(Raise(), "ab") << "b was removed during the raise but still runs in it";
     EXPECT_EQ(Raise(), "ac") << "removed all during the raise";
     EXPECT_EQ(Raise(), "");
+}
+
+TEST_F(EventTest, SubscribingEveryRaiseStopsAllocatingAndDropsRemovedListenersAfterTheRaise)
+{
+    // A listener that unsubscribes from inside the raise and is added back
+    // before the next one, beside a listener that stays.
+    event_.AddListener(a_.Listener());
+    const auto cycle = [&] {
+        event_.AddListener(unsubscribe_);
+        Raise();
+    };
+    for (int i = 0; i < 3; ++i) cycle();
+    EXPECT_EQ(Testing::CountAllocations([&] {
+                  for (int i = 0; i < 100; ++i) cycle();
+              }),
+              0);
+    EXPECT_EQ(event_.ListenerCount(), 1);
+
+    // Captured state of a listener removed during a raise goes when the raise ends.
+    auto state = std::make_shared<int>(0);
+    std::weak_ptr<int> watched = state;
+    event_.AddListener(Delegate<void()>([state, this] { event_.RemoveAllListeners(); }));
+    state.reset();
+    EXPECT_FALSE(watched.expired());
+    Raise();
+    EXPECT_TRUE(watched.expired());
+    EXPECT_EQ(event_.ListenerCount(), 0);
 }
 
 TEST_F(EventTest, AThrowingListenerIsLoggedAndTheOthersStillRun)

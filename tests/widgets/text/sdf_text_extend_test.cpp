@@ -5,6 +5,7 @@
 
 #include "platform/core/log.h"
 #include "platform/ui/sdf_text.h"
+#include "tests/support/allocation_counter/allocation_counter.h"
 #include "tests/platform/ui/ui_test_scene.h"
 #include "widgets/text/sdf_text_extend.h"
 #include "widgets/text/sdf_text_shared_material.h"
@@ -168,6 +169,52 @@ TEST_F(SdfTextExtendTest, TheOnlyHolderRefreshedUnchangedGetsAFreshMaterialOfThe
     EXPECT_TRUE(second);
     EXPECT_EQ(second->Name(), first->Name());
     EXPECT_EQ(PoolSize(), 1u);
+}
+
+TEST_F(SdfTextExtendTest, TextsSwitchingBetweenKnownStylesTakeTheirMaterialsBackWithoutAllocating)
+{
+    std::vector<Ref<SdfTextExtend>> texts;
+    for (const char* name : {"A", "B", "C"}) texts.push_back(AddStyled(name, origin_));
+    const OutlineParam plain = texts[0]->outline();
+    OutlineParam red = plain;
+    red.color = {255, 0, 0, 255};
+    bool high = false;
+    const auto switchAll = [&] {
+        high = !high;
+        for (const Ref<SdfTextExtend>& text : texts) text->SetOutlineColor(high ? red.color : plain.color);
+        player_.StepFrame();
+    };
+    player_.StepFrame();
+    const Ref<Material> plainMaterial = TextOf(texts[0])->sharedMaterial();
+    switchAll();
+    const Ref<Material> redMaterial = TextOf(texts[0])->sharedMaterial();
+    // Every holder left the plain style: it is set aside, not destroyed.
+    EXPECT_EQ(PoolSize(), 1u);
+    EXPECT_EQ(SdfTextSharedMaterial::SetAsideCount(), 1u);
+    switchAll();
+    EXPECT_TRUE(TextOf(texts[2])->sharedMaterial() == plainMaterial);
+    switchAll();
+    EXPECT_TRUE(TextOf(texts[2])->sharedMaterial() == redMaterial);
+    EXPECT_EQ(SdfTextSharedMaterial::FindMatEntry(origin_, texts[0]->face(), red, texts[0]->underlay())->refCount, 3);
+
+    EXPECT_EQ(Testing::CountAllocations([&] {
+                  for (int i = 0; i < 20; ++i) switchAll();
+              }),
+              0);
+    EXPECT_TRUE(plainMaterial);
+    EXPECT_TRUE(redMaterial);
+
+    // A style not taken back in the next flush is destroyed at its end.
+    const Ref<Material> left = TextOf(texts[0])->sharedMaterial();
+    for (const Ref<SdfTextExtend>& text : texts) text->face({{0, 0, 255, 255}, 0, 0});
+    player_.StepFrame();
+    EXPECT_TRUE(left);
+    texts[0]->face({{0, 255, 0, 255}, 0, 0});
+    player_.StepFrame();  // the flush that ends the set-aside style
+    player_.StepFrame();  // its deferred destroy
+    EXPECT_FALSE(left);
+    EXPECT_EQ(SdfTextSharedMaterial::SetAsideCount(), 0u);
+    EXPECT_EQ(PoolSize(), 2u);  // blue, still held twice, and green
 }
 
 TEST_F(SdfTextExtendTest, SyncWritesTheStyleIntoPropertiesAndKeywords)
