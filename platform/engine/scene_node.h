@@ -7,8 +7,11 @@
 // and it belongs to an open scene. Activation runs OnCreate/OnEnable parents
 // first; deactivation runs OnDisable children first (see lifecycle.cpp).
 //
-// Component lookups match the stored object's class with dynamic_cast, so
-// base classes and interfaces match. Lookups never run callbacks.
+// Component lookups match the stored object's class, so base classes and
+// interfaces match: an engine component class (one with its own
+// ENGINE_TYPE line) by the registered class chain of the component's type,
+// which is exact because components are made only by their class's
+// factory; an interface with dynamic_cast. Lookups never run callbacks.
 //
 // Lifetime: a scene holds its root nodes and a node its children and
 // components; Destroy/DestroyImmediate remove them. Refs may outlive that
@@ -18,6 +21,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/core/exceptions.h"
@@ -145,11 +149,31 @@ Ref<T> SceneNode::AddComponent()
     return RefCast<T>(AddComponent(TypeOf<T>()));
 }
 
+namespace Detail {
+
+// A component class that names itself with ENGINE_TYPE.
+template <class T>
+concept RegisteredComponentClass = std::is_base_of_v<Component, T> && requires { typename T::EngineTypeClass; } &&
+                                   std::is_same_v<typename T::EngineTypeClass, std::remove_cv_t<T>>;
+
+// The component as a T, or null (see the header comment).
+template <class T>
+T* ComponentAs(Component* component)
+{
+    if constexpr (RegisteredComponentClass<T>) {
+        return component->GetType().IsA(TypeOf<std::remove_cv_t<T>>()) ? static_cast<T*>(component) : nullptr;
+    } else {
+        return dynamic_cast<T*>(component);
+    }
+}
+
+}  // namespace Detail
+
 template <class T>
 Ref<T> SceneNode::GetComponent() const
 {
     for (const Ref<Component>& component : components_) {
-        if (T* match = dynamic_cast<T*>(component.Get())) return Ref<T>(match);
+        if (T* match = Detail::ComponentAs<T>(component.Get())) return Ref<T>(match);
     }
     return {};
 }
@@ -158,7 +182,7 @@ template <class T, class Out>
 void SceneNode::CollectOwn(Out& out) const
 {
     for (const Ref<Component>& component : components_) {
-        if (T* match = dynamic_cast<T*>(component.Get())) out.emplace_back(match);
+        if (T* match = Detail::ComponentAs<T>(component.Get())) out.emplace_back(match);
     }
 }
 

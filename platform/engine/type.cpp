@@ -67,14 +67,6 @@ std::string_view Type::Name() const
     return cut == std::string_view::npos ? full : full.substr(cut + 1);
 }
 
-bool Type::IsA(const Type& other) const
-{
-    for (const Type* type = this; type; type = type->base_) {
-        if (type == &other) return true;
-    }
-    return false;
-}
-
 bool Type::IsInstance(const Object& object) const { return object.GetType().IsA(*this); }
 
 Ref<Object> Type::CreateInstance() const

@@ -10,7 +10,10 @@
 //   };
 //
 // The full name is the namespace joined by "." and nested classes joined by
-// "+". Registration happens when the defining library (or a downloaded code
+// "+". The base named is the nearest base class that names itself too
+// (classes between them without their own line, such as class templates,
+// are skipped): component lookups by class follow this chain. Registration
+// happens when the defining library (or a downloaded code
 // module) runs its static initialisers, so Type::Find works for every class
 // of every loaded module. A concrete class with a public default constructor
 // gets a factory: AddComponent(type) for components, CreateInstance() for
@@ -96,7 +99,13 @@ public:
     const void* RegistrarAddress() const { return registrar_.load(std::memory_order_acquire); }
 
     // This type or one of its bases is `other`.
-    bool IsA(const Type& other) const;
+    bool IsA(const Type& other) const
+    {
+        for (const Type* type = this; type; type = type->base_) {
+            if (type == &other) return true;
+        }
+        return false;
+    }
     // The object's class is this type or derives from it.
     bool IsInstance(const Object& object) const;
 

@@ -19,6 +19,22 @@ class WideTransform : public Engine::Transform {
     ENGINE_TYPE(WideTransform, "EngineTests.WideTransform", Engine::Transform)
 };
 
+class LoudRecorder : public Recorder {
+    ENGINE_TYPE(LoudRecorder, "EngineTests.LoudRecorder", Recorder)
+};
+
+struct Tagged {
+    virtual ~Tagged() = default;
+};
+
+// A class template between a component class and Component, without its own type line.
+template <class Tag>
+class Tagging : public Engine::Component, public Tagged {};
+
+class TaggedPart : public Tagging<int> {
+    ENGINE_TYPE(TaggedPart, "EngineTests.TaggedPart", Engine::Component)
+};
+
 namespace {
 
 using Engine::Quaternion;
@@ -29,6 +45,14 @@ using Engine::Vector3;
 using testing::ElementsAre;
 
 using HierarchyTest = EngineTest;
+
+template <class T>
+std::vector<const Engine::Object*> Objects(const std::vector<Ref<T>>& found)
+{
+    std::vector<const Engine::Object*> objects;
+    for (const Ref<T>& ref : found) objects.push_back(ref.GetObject());
+    return objects;
+}
 
 // parent at (10, 0, 0), turned 90 degrees about z, scaled 2.
 Ref<SceneNode> MakePlacedParent()
@@ -234,6 +258,33 @@ TEST_F(HierarchyTest, ComponentLookupsWalkTheHierarchyInTheirOrder)
                 ElementsAre("root", "mid", "leaf1", "leaf2", "side"));
     (void)midR;
     (void)sideR;
+}
+
+TEST_F(HierarchyTest, LookupsByClassMatchTheClassItsSubclassesAndInterfaces)
+{
+    Ref<SceneNode> node = SceneNode::Create("node", Engine::TypeOf<WideTransform>());
+    const Ref<Recorder> plain = Recorder::AddTo(node, "plain");
+    Recorder::NextLabel("loud");
+    const Ref<LoudRecorder> loud = node->AddComponent<LoudRecorder>();
+    const Ref<TaggedPart> tagged = node->AddComponent<TaggedPart>();
+    const Engine::Object* transform = node->GetTransform().Get();
+    const struct {
+        const char* lookup;
+        std::vector<const Engine::Object*> found;
+        std::vector<const Engine::Object*> expected;
+    } cases[] = {
+        {"Component", Objects(node->GetComponents<Engine::Component>()),
+         {transform, plain.Get(), loud.Get(), tagged.Get()}},
+        {"Transform", Objects(node->GetComponents<Transform>()), {transform}},
+        {"WideTransform", Objects(node->GetComponents<WideTransform>()), {transform}},
+        {"Recorder", Objects(node->GetComponents<Recorder>()), {plain.Get(), loud.Get()}},
+        {"LoudRecorder", Objects(node->GetComponents<LoudRecorder>()), {loud.Get()}},
+        {"TaggedPart", Objects(node->GetComponents<TaggedPart>()), {tagged.Get()}},
+        {"Tagged (interface)", Objects(node->GetComponents<Tagged>()), {tagged.Get()}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.found, c.expected) << c.lookup;
+    EXPECT_TRUE(node->GetComponent<LoudRecorder>() == loud);
+    EXPECT_FALSE(SceneNode::Create("bare")->GetComponent<Recorder>().HasReference());
 }
 
 TEST_F(HierarchyTest, LookupsIntoTheCallersListMatchTheReturningOnesAndReuseItsStorage)
