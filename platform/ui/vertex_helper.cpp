@@ -31,45 +31,37 @@ VertexHelper::VertexHelper(const Mesh& mesh)
 
 void VertexHelper::Clear()
 {
-    positions_.clear();
-    colors_.clear();
-    for (std::vector<Vector4>& channel : uvs_) channel.clear();
-    normals_.clear();
-    tangents_.clear();
+    vertices_.clear();
     indices_.clear();
 }
 
 void VertexHelper::AddVert(const Vector3& position, Color32 color, const Vector4& uv0)
 {
-    const UIVertex& defaults = UIVertex::simpleVert;
-    AddVert(position, color, uv0, defaults.uv1, defaults.uv2, defaults.uv3, defaults.normal, defaults.tangent);
+    UIVertex& vertex = vertices_.emplace_back();
+    vertex.position = position;
+    vertex.color = color;
+    vertex.uv0 = uv0;
 }
 
 void VertexHelper::AddVert(const Vector3& position, Color32 color, const Vector4& uv0, const Vector4& uv1,
                            const Vector3& normal, const Vector4& tangent)
 {
-    const UIVertex& defaults = UIVertex::simpleVert;
-    AddVert(position, color, uv0, uv1, defaults.uv2, defaults.uv3, normal, tangent);
+    UIVertex& vertex = vertices_.emplace_back();
+    vertex.position = position;
+    vertex.color = color;
+    vertex.uv0 = uv0;
+    vertex.uv1 = uv1;
+    vertex.normal = normal;
+    vertex.tangent = tangent;
 }
 
 void VertexHelper::AddVert(const Vector3& position, Color32 color, const Vector4& uv0, const Vector4& uv1,
                            const Vector4& uv2, const Vector4& uv3, const Vector3& normal, const Vector4& tangent)
 {
-    positions_.push_back(position);
-    colors_.push_back(color);
-    uvs_[0].push_back(uv0);
-    uvs_[1].push_back(uv1);
-    uvs_[2].push_back(uv2);
-    uvs_[3].push_back(uv3);
-    normals_.push_back(normal);
-    tangents_.push_back(tangent);
+    vertices_.push_back({position, normal, tangent, color, uv0, uv1, uv2, uv3});
 }
 
-void VertexHelper::AddVert(const UIVertex& vertex)
-{
-    AddVert(vertex.position, vertex.color, vertex.uv0, vertex.uv1, vertex.uv2, vertex.uv3, vertex.normal,
-            vertex.tangent);
-}
+void VertexHelper::AddVert(const UIVertex& vertex) { vertices_.push_back(vertex); }
 
 void VertexHelper::AddTriangle(int32_t index0, int32_t index1, int32_t index2)
 {
@@ -81,7 +73,7 @@ void VertexHelper::AddTriangle(int32_t index0, int32_t index1, int32_t index2)
 void VertexHelper::AddUIVertexQuad(const std::array<UIVertex, 4>& quad)
 {
     const int32_t start = currentVertCount();
-    for (const UIVertex& vertex : quad) AddVert(vertex);
+    vertices_.insert(vertices_.end(), quad.begin(), quad.end());
     AddTriangle(start, start + 1, start + 2);
     AddTriangle(start + 2, start + 3, start);
 }
@@ -89,30 +81,18 @@ void VertexHelper::AddUIVertexQuad(const std::array<UIVertex, 4>& quad)
 void VertexHelper::AddUIVertexStream(const std::vector<UIVertex>& vertices, const std::vector<int32_t>& indices)
 {
     const int32_t start = currentVertCount();
-    for (const UIVertex& vertex : vertices) AddVert(vertex);
+    vertices_.insert(vertices_.end(), vertices.begin(), vertices.end());
     for (int32_t index : indices) indices_.push_back(start + index);
 }
 
 void VertexHelper::AddUIVertexTriangleStream(const std::vector<UIVertex>& stream)
 {
     const int32_t start = currentVertCount();
-    for (const UIVertex& vertex : stream) AddVert(vertex);
+    vertices_.insert(vertices_.end(), stream.begin(), stream.end());
     const auto wholeTriangles = static_cast<int32_t>(stream.size() / 3 * 3);
-    for (int32_t i = 0; i < wholeTriangles; ++i) indices_.push_back(start + i);
-}
-
-UIVertex VertexHelper::VertexAt(size_t index) const
-{
-    UIVertex vertex;
-    vertex.position = positions_[index];
-    vertex.color = colors_[index];
-    vertex.uv0 = uvs_[0][index];
-    vertex.uv1 = uvs_[1][index];
-    vertex.uv2 = uvs_[2][index];
-    vertex.uv3 = uvs_[3][index];
-    vertex.normal = normals_[index];
-    vertex.tangent = tangents_[index];
-    return vertex;
+    const size_t first = indices_.size();
+    indices_.resize(first + static_cast<size_t>(wholeTriangles));
+    for (int32_t i = 0; i < wholeTriangles; ++i) indices_[first + static_cast<size_t>(i)] = start + i;
 }
 
 void VertexHelper::CheckIndex(int32_t index) const
@@ -125,29 +105,22 @@ void VertexHelper::CheckIndex(int32_t index) const
 void VertexHelper::PopulateUIVertex(UIVertex& vertex, int32_t index) const
 {
     CheckIndex(index);
-    vertex = VertexAt(static_cast<size_t>(index));
+    vertex = vertices_[static_cast<size_t>(index)];
 }
 
 void VertexHelper::SetUIVertex(const UIVertex& vertex, int32_t index)
 {
     CheckIndex(index);
-    const auto i = static_cast<size_t>(index);
-    positions_[i] = vertex.position;
-    colors_[i] = vertex.color;
-    uvs_[0][i] = vertex.uv0;
-    uvs_[1][i] = vertex.uv1;
-    uvs_[2][i] = vertex.uv2;
-    uvs_[3][i] = vertex.uv3;
-    normals_[i] = vertex.normal;
-    tangents_[i] = vertex.tangent;
+    vertices_[static_cast<size_t>(index)] = vertex;
 }
 
 void VertexHelper::GetUIVertexStream(std::vector<UIVertex>& stream) const
 {
     stream.clear();
+    stream.reserve(indices_.size());
     for (int32_t index : indices_) {
         CheckIndex(index);
-        stream.push_back(VertexAt(static_cast<size_t>(index)));
+        stream.push_back(vertices_[static_cast<size_t>(index)]);
     }
 }
 
@@ -155,15 +128,33 @@ void VertexHelper::FillMesh(Mesh& mesh) const
 {
     mesh.Clear();
     if (currentVertCount() >= kMaxVertexCount) {
-        throw ArgumentException(std::string(kTooManyVerticesMessage));
+        throw ArgumentException("Mesh can not have more than 65000 vertices");
     }
-    mesh.SetVertices(positions_);
-    mesh.SetColors(colors_);
+    Channels& c = channels_;
+    const size_t count = vertices_.size();
+    c.positions.resize(count);
+    c.colors.resize(count);
+    for (std::vector<Vector4>& channel : c.uvs) channel.resize(count);
+    c.normals.resize(count);
+    c.tangents.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        const UIVertex& vertex = vertices_[i];
+        c.positions[i] = vertex.position;
+        c.colors[i] = vertex.color;
+        c.uvs[0][i] = vertex.uv0;
+        c.uvs[1][i] = vertex.uv1;
+        c.uvs[2][i] = vertex.uv2;
+        c.uvs[3][i] = vertex.uv3;
+        c.normals[i] = vertex.normal;
+        c.tangents[i] = vertex.tangent;
+    }
+    mesh.SetVertices(c.positions);
+    mesh.SetColors(c.colors);
     for (int32_t channel = 0; channel < Mesh::kUVChannelCount; ++channel) {
-        mesh.SetUVs(channel, uvs_[static_cast<size_t>(channel)]);
+        mesh.SetUVs(channel, c.uvs[static_cast<size_t>(channel)]);
     }
-    mesh.SetNormals(normals_);
-    mesh.SetTangents(tangents_);
+    mesh.SetNormals(c.normals);
+    mesh.SetTangents(c.tangents);
     mesh.SetTriangles(indices_, 0);
     mesh.RecalculateBounds();
 }

@@ -9,8 +9,10 @@
 //   - expanded triangle stream: GetUIVertexStream gives one vertex per
 //     index (three per triangle), and AddUIVertexTriangleStream appends such
 //     a stream back with sequential indices.
-// Clear keeps the lists' storage, so a buffer reused every rebuild stops
-// allocating once it has grown.
+// The vertices are held whole (one UIVertex each), so the stream view is a
+// copy of whole vertices in both directions; FillMesh splits them into the
+// mesh's channels through member lists. Clear keeps the lists' storage, so
+// a buffer reused every rebuild stops allocating once it has grown.
 //
 // Threading: main thread only; one buffer is not for nested use (the shared
 // buffer of graphic rebuilds is guarded against it).
@@ -41,7 +43,7 @@ public:
     explicit VertexHelper(const Mesh& mesh);
 
     void Clear();
-    int32_t currentVertCount() const { return static_cast<int32_t>(positions_.size()); }
+    int32_t currentVertCount() const { return static_cast<int32_t>(vertices_.size()); }
     int32_t currentIndexCount() const { return static_cast<int32_t>(indices_.size()); }
 
     // Short form: normal, tangent and uv1..uv3 take the default vertex's values.
@@ -76,15 +78,19 @@ public:
     void FillMesh(Mesh& mesh) const;
 
 private:
-    UIVertex VertexAt(size_t index) const;
     void CheckIndex(int32_t index) const;
 
-    std::vector<Vector3> positions_;
-    std::vector<Color32> colors_;
-    std::array<std::vector<Vector4>, Mesh::kUVChannelCount> uvs_;
-    std::vector<Vector3> normals_;
-    std::vector<Vector4> tangents_;
+    std::vector<UIVertex> vertices_;
     std::vector<int32_t> indices_;
+    // FillMesh's channel lists, kept for their storage.
+    struct Channels {
+        std::vector<Vector3> positions;
+        std::vector<Color32> colors;
+        std::array<std::vector<Vector4>, Mesh::kUVChannelCount> uvs;
+        std::vector<Vector3> normals;
+        std::vector<Vector4> tangents;
+    };
+    mutable Channels channels_;
 };
 
 }  // namespace Engine::UI

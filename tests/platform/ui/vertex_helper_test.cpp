@@ -4,6 +4,7 @@
 
 #include "platform/core/exceptions.h"
 #include "platform/engine/testing/test_player.h"
+#include "tests/support/allocation_counter/allocation_counter.h"
 
 namespace Engine::UI {
 namespace {
@@ -60,6 +61,31 @@ TEST_F(VertexHelperTest, TheTriangleStreamExpandsIndicesAndAddsBackSequentially)
     std::vector<UIVertex> again;
     buffer.GetUIVertexStream(again);
     for (size_t i = 0; i < again.size(); ++i) EXPECT_EQ(again[i].position.x, expectedX[i]) << i;
+}
+
+TEST_F(VertexHelperTest, AReusedBufferRoundTripsAndFillsWithoutAllocating)
+{
+    VertexHelper buffer;
+    std::vector<UIVertex> stream;
+    const Ref<Mesh> mesh = NewObject<Mesh>();
+    const auto rebuild = [&] {
+        buffer.Clear();
+        AddQuad(buffer);
+        buffer.GetUIVertexStream(stream);
+        for (UIVertex& vertex : stream) vertex.uv2 = {vertex.position.x, 1, 2, 3};
+        buffer.Clear();
+        buffer.AddUIVertexTriangleStream(stream);
+        buffer.FillMesh(*mesh);
+    };
+    rebuild();
+    EXPECT_EQ(Testing::CountAllocations([&] {
+                  for (int i = 0; i < 10; ++i) rebuild();
+              }),
+              0);
+    ASSERT_EQ(mesh->vertices().size(), 6u);
+    EXPECT_EQ(mesh->GetTriangles(0), (std::vector<int32_t>{0, 1, 2, 3, 4, 5}));
+    EXPECT_TRUE(mesh->GetUVs(2)[4].Equals({3, 1, 2, 3}));
+    EXPECT_EQ(mesh->colors32()[5], Color32(10, 20, 30, 40));
 }
 
 TEST_F(VertexHelperTest, QuadsAndIndexedStreamsCountFromTheVerticesAlreadyHeld)
