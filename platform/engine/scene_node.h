@@ -11,7 +11,9 @@
 // interfaces match: an engine component class (one with its own
 // ENGINE_TYPE line) by the registered class chain of the component's type,
 // which is exact because components are made only by their class's
-// factory; an interface with dynamic_cast. Lookups never run callbacks.
+// factory; an interface with dynamic_cast, skipped for the classes whose
+// type already answered that they do not implement it (a class's answer
+// is the same for all its instances). Lookups never run callbacks.
 //
 // Lifetime: a scene holds its root nodes and a node its children and
 // components; Destroy/DestroyImmediate remove them. Refs may outlive that
@@ -156,14 +158,28 @@ template <class T>
 concept RegisteredComponentClass = std::is_base_of_v<Component, T> && requires { typename T::EngineTypeClass; } &&
                                    std::is_same_v<typename T::EngineTypeClass, std::remove_cv_t<T>>;
 
+template <class T>
+uint32_t InterfaceSlot()
+{
+    static const uint32_t slot = Type::NewInterfaceSlot();
+    return slot;
+}
+
 // The component as a T, or null (see the header comment).
 template <class T>
 T* ComponentAs(Component* component)
 {
+    const Type& type = component->GetType();
     if constexpr (RegisteredComponentClass<T>) {
-        return component->GetType().IsA(TypeOf<std::remove_cv_t<T>>()) ? static_cast<T*>(component) : nullptr;
+        return type.IsA(TypeOf<std::remove_cv_t<T>>()) ? static_cast<T*>(component) : nullptr;
     } else {
-        return dynamic_cast<T*>(component);
+        using Match = Type::InterfaceMatch;
+        const uint32_t slot = InterfaceSlot<std::remove_cv_t<T>>();
+        const Match known = type.InterfaceAnswer(slot);
+        if (known == Match::No) return nullptr;
+        T* match = dynamic_cast<T*>(component);
+        if (known == Match::Unknown) type.InterfaceAnswer(slot, match ? Match::Yes : Match::No);
+        return match;
     }
 }
 

@@ -67,6 +67,18 @@ std::string_view Type::Name() const
     return cut == std::string_view::npos ? full : full.substr(cut + 1);
 }
 
+void Type::InterfaceAnswer(uint32_t slot, InterfaceMatch answer) const
+{
+    if (slot >= interfaceAnswers_.size()) interfaceAnswers_.resize(slot + 1, InterfaceMatch::Unknown);
+    interfaceAnswers_[slot] = answer;
+}
+
+uint32_t Type::NewInterfaceSlot()
+{
+    static std::atomic<uint32_t> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 bool Type::IsInstance(const Object& object) const { return object.GetType().IsA(*this); }
 
 Ref<Object> Type::CreateInstance() const

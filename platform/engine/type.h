@@ -109,6 +109,19 @@ public:
     // The object's class is this type or derives from it.
     bool IsInstance(const Object& object) const;
 
+    // Whether instances of this class convert to an interface, learnt by
+    // the component lookups from their first dynamic_cast so that a class
+    // known not to is skipped without one. Keyed by NewInterfaceSlot()
+    // numbers; main thread only (the lookups' thread).
+    enum class InterfaceMatch : uint8_t { Unknown, Yes, No };
+    InterfaceMatch InterfaceAnswer(uint32_t slot) const
+    {
+        return slot < interfaceAnswers_.size() ? interfaceAnswers_[slot] : InterfaceMatch::Unknown;
+    }
+    void InterfaceAnswer(uint32_t slot, InterfaceMatch answer) const;
+    // A new slot number for one interface, process-wide.
+    static uint32_t NewInterfaceSlot();
+
     // Concrete, default-constructible: has a factory.
     bool CanCreate() const { return factory_ != nullptr || plainFactory_ != nullptr; }
     // A new free-standing object of this type. Components and nodes are not
@@ -162,6 +175,7 @@ private:
     PlainFactory plainFactory_;
     Upcast upcast_;
     uint8_t frameCallbacks_;
+    mutable std::vector<InterfaceMatch> interfaceAnswers_;
     std::string moduleName_;
     mutable std::atomic<const void*> registrar_{nullptr};
     mutable std::atomic<int64_t> liveCount_{0};

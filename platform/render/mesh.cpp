@@ -182,8 +182,15 @@ void Mesh::RecalculateBounds()
         bounds_ = Bounds();
         return;
     }
-    bounds_ = Bounds(vertices_.front(), Vector3::Zero);
-    for (const Vector3& vertex : vertices_) bounds_.Encapsulate(vertex);
+    // The corners are kept as they are while scanning, not re-derived from
+    // a centre and extents at every vertex: exact, and one conversion.
+    Vector3 low = vertices_.front();
+    Vector3 high = low;
+    for (const Vector3& vertex : vertices_) {
+        low = Vector3::Min(low, vertex);
+        high = Vector3::Max(high, vertex);
+    }
+    bounds_.SetMinMax(low, high);
 }
 
 void Mesh::RecalculateNormals()

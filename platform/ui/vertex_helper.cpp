@@ -124,6 +124,15 @@ void VertexHelper::GetUIVertexStream(std::vector<UIVertex>& stream) const
     }
 }
 
+void VertexHelper::ExpandToTriangleStream(std::vector<UIVertex>& scratch)
+{
+    GetUIVertexStream(scratch);
+    vertices_.swap(scratch);
+    const size_t wholeTriangles = vertices_.size() / 3 * 3;
+    indices_.resize(wholeTriangles);
+    for (size_t i = 0; i < wholeTriangles; ++i) indices_[i] = static_cast<int32_t>(i);
+}
+
 void VertexHelper::FillMesh(Mesh& mesh) const
 {
     mesh.Clear();

@@ -19,6 +19,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -70,6 +71,16 @@ public:
     // Replaces stream's contents with one vertex per index, in index order;
     // throws ArgumentOutOfRangeException at an index outside the vertices.
     void GetUIVertexStream(std::vector<UIVertex>& stream) const;
+    // Rewrites the buffer as its own triangle stream, as GetUIVertexStream,
+    // Clear and AddUIVertexTriangleStream do together, but the stream is
+    // built in scratch and traded for the buffer's list instead of copied
+    // back; scratch keeps the old list's storage (its contents unspecified)
+    // for the next call. Throws like GetUIVertexStream, with the buffer
+    // unchanged.
+    void ExpandToTriangleStream(std::vector<UIVertex>& scratch);
+    // The vertices, for a mesh effect that rewrites them in place; valid
+    // until the next call that adds vertices or clears.
+    std::span<UIVertex> vertices() { return vertices_; }
 
     // Clears the mesh, then writes every channel and the triangles of
     // sub-mesh 0 and recomputes the bounds. With kMaxVertexCount vertices or

@@ -29,13 +29,13 @@ Vector2 _Max(const Vector2& a, const Vector2& b, const Vector2& c) { return {_Ma
 Vector2 Xy(const Engine::Vector3& v) { return {v.x, v.y}; }
 Vector2 Xy(const Vector4& v) { return {v.x, v.y}; }
 
-// The uv shift per unit moved along one edge: sign / length, or nothing
-// for an edge of no length.
-float ShiftPerUnit(const Vector2& edge, float sign)
-{
-    const float length = edge.magnitude();
-    return length > kMinEdge ? sign / length : 0.0f;
-}
+// The uv shift per unit moved along an edge of that length: sign / length,
+// or nothing for an edge of no length.
+float ShiftPerUnit(float length, float sign) { return length > kMinEdge ? sign / length : 0.0f; }
+
+// x of the edge scaled to length 1, 0 for a short edge (Vector2::normalized,
+// with the length already at hand).
+float NormalizedX(const Vector2& edge, float length) { return length > kMinEdge ? edge.x / length : 0.0f; }
 
 struct Triangle {
     float cx, cy;
@@ -58,7 +58,7 @@ void _SetNewPosAndUV(UIVertex& vertex, const Triangle& t, float w, float grayFla
 
 }  // namespace
 
-void OutlineEx::_ProcessVertices(std::vector<UIVertex>& vertices, float w, float grayFlag, const Color& color)
+void OutlineEx::_ProcessVertices(std::span<UIVertex> vertices, float w, float grayFlag, const Color& color)
 {
     const Vector4 outlineColor{color.r, color.g, color.b, color.a};
     for (size_t i = 0; i + 3 <= vertices.size(); i += 3) {
@@ -75,13 +75,15 @@ void OutlineEx::_ProcessVertices(std::vector<UIVertex>& vertices, float w, float
         const Vector2 t2 = Xy(v2.uv0);
         const Vector2 t3 = Xy(v3.uv0);
         // The more horizontal edge (triX) carries the x widening, the other (triY) the y widening.
-        const bool aAlongX = std::fabs(a.normalized().x) > std::fabs(b.normalized().x);
+        const float lengthA = a.magnitude();
+        const float lengthB = b.magnitude();
+        const bool aAlongX = std::fabs(NormalizedX(a, lengthA)) > std::fabs(NormalizedX(b, lengthB));
         const Vector2& triX = aAlongX ? a : b;
         const Vector2& triY = aAlongX ? b : a;
         t.uvX = aAlongX ? t2 - t1 : t3 - t2;
         t.uvY = aAlongX ? t3 - t2 : t2 - t1;
-        t.perUnitX = ShiftPerUnit(triX, triX.x > 0.0f ? 1.0f : -1.0f);
-        t.perUnitY = ShiftPerUnit(triY, triY.y > 0.0f ? 1.0f : -1.0f);
+        t.perUnitX = ShiftPerUnit(aAlongX ? lengthA : lengthB, triX.x > 0.0f ? 1.0f : -1.0f);
+        t.perUnitY = ShiftPerUnit(aAlongX ? lengthB : lengthA, triY.y > 0.0f ? 1.0f : -1.0f);
         const Vector2 uvMin = _Min(t1, t2, t3);
         const Vector2 uvMax = _Max(t1, t2, t3);
         t.rect = {uvMin.x, uvMin.y, uvMax.x, uvMax.y};
@@ -99,10 +101,8 @@ void OutlineEx::ModifyMesh(Engine::UI::VertexHelper& vertexHelper)
     if (Ref<Engine::UI::Graphic> target = graphic()) {
         if (Ref<Engine::UI::Canvas> canvas = target->canvas()) w *= canvas->scaleFactor();
     }
-    vertexHelper.GetUIVertexStream(m_VetexList);
-    _ProcessVertices(m_VetexList, w, grayFlag, color);
-    vertexHelper.Clear();
-    vertexHelper.AddUIVertexTriangleStream(m_VetexList);
+    vertexHelper.ExpandToTriangleStream(m_VetexList);
+    _ProcessVertices(vertexHelper.vertices(), w, grayFlag, color);
 }
 
 void OutlineEx::SetMaterial(const Ref<Engine::Material>& material)

@@ -28,9 +28,11 @@
 // rebuilt.
 //
 // Threading: main thread only; the scratch stream m_VetexList is shared
-// by every outline (one vertex rebuild at a time).
+// by every outline (one vertex rebuild at a time). The buffer is expanded
+// into its triangle stream through it and widened in place.
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -78,7 +80,7 @@ public:
     // The widening over a triangle stream: triangles at 0, 3, 6, ... while
     // a whole one remains; trailing vertices stay unchanged. w is the width
     // in use.
-    static void _ProcessVertices(std::vector<Engine::UI::UIVertex>& vertices, float w, float grayFlag,
+    static void _ProcessVertices(std::span<Engine::UI::UIVertex> vertices, float w, float grayFlag,
                                  const Engine::Color& color);
 
     // The text on the node, fetched at creation.

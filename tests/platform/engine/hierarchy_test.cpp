@@ -268,22 +268,26 @@ TEST_F(HierarchyTest, LookupsByClassMatchTheClassItsSubclassesAndInterfaces)
     const Ref<LoudRecorder> loud = node->AddComponent<LoudRecorder>();
     const Ref<TaggedPart> tagged = node->AddComponent<TaggedPart>();
     const Engine::Object* transform = node->GetTransform().Get();
-    const struct {
-        const char* lookup;
-        std::vector<const Engine::Object*> found;
-        std::vector<const Engine::Object*> expected;
-    } cases[] = {
-        {"Component", Objects(node->GetComponents<Engine::Component>()),
-         {transform, plain.Get(), loud.Get(), tagged.Get()}},
-        {"Transform", Objects(node->GetComponents<Transform>()), {transform}},
-        {"WideTransform", Objects(node->GetComponents<WideTransform>()), {transform}},
-        {"Recorder", Objects(node->GetComponents<Recorder>()), {plain.Get(), loud.Get()}},
-        {"LoudRecorder", Objects(node->GetComponents<LoudRecorder>()), {loud.Get()}},
-        {"TaggedPart", Objects(node->GetComponents<TaggedPart>()), {tagged.Get()}},
-        {"Tagged (interface)", Objects(node->GetComponents<Tagged>()), {tagged.Get()}},
-    };
-    for (const auto& c : cases) EXPECT_EQ(c.found, c.expected) << c.lookup;
+    // The second pass answers interface lookups from what each class learnt in the first.
+    for (int pass = 0; pass < 2; ++pass) {
+        const struct {
+            const char* lookup;
+            std::vector<const Engine::Object*> found;
+            std::vector<const Engine::Object*> expected;
+        } cases[] = {
+            {"Component", Objects(node->GetComponents<Engine::Component>()),
+             {transform, plain.Get(), loud.Get(), tagged.Get()}},
+            {"Transform", Objects(node->GetComponents<Transform>()), {transform}},
+            {"WideTransform", Objects(node->GetComponents<WideTransform>()), {transform}},
+            {"Recorder", Objects(node->GetComponents<Recorder>()), {plain.Get(), loud.Get()}},
+            {"LoudRecorder", Objects(node->GetComponents<LoudRecorder>()), {loud.Get()}},
+            {"TaggedPart", Objects(node->GetComponents<TaggedPart>()), {tagged.Get()}},
+            {"Tagged (interface)", Objects(node->GetComponents<Tagged>()), {tagged.Get()}},
+        };
+        for (const auto& c : cases) EXPECT_EQ(c.found, c.expected) << c.lookup << ", pass " << pass;
+    }
     EXPECT_TRUE(node->GetComponent<LoudRecorder>() == loud);
+    EXPECT_TRUE(node->GetComponent<Tagged>() == tagged);
     EXPECT_FALSE(SceneNode::Create("bare")->GetComponent<Recorder>().HasReference());
 }
 

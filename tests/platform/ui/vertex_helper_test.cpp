@@ -63,6 +63,44 @@ TEST_F(VertexHelperTest, TheTriangleStreamExpandsIndicesAndAddsBackSequentially)
     for (size_t i = 0; i < again.size(); ++i) EXPECT_EQ(again[i].position.x, expectedX[i]) << i;
 }
 
+TEST_F(VertexHelperTest, ExpandingInPlaceMatchesTheStreamRoundTrip)
+{
+    // Seven indices: the trailing one makes no whole triangle.
+    const auto fill = [](VertexHelper& buffer) {
+        AddQuad(buffer);
+        buffer.AddUIVertexStream({UIVertex::simpleVert}, {0, 0, 0, 0});
+    };
+    VertexHelper roundTrip;
+    fill(roundTrip);
+    std::vector<UIVertex> stream;
+    roundTrip.GetUIVertexStream(stream);
+    roundTrip.Clear();
+    roundTrip.AddUIVertexTriangleStream(stream);
+
+    VertexHelper inPlace;
+    fill(inPlace);
+    std::vector<UIVertex> scratch;
+    inPlace.ExpandToTriangleStream(scratch);
+    ASSERT_EQ(inPlace.currentVertCount(), roundTrip.currentVertCount());
+    ASSERT_EQ(inPlace.currentIndexCount(), roundTrip.currentIndexCount());
+    std::vector<UIVertex> expected;
+    std::vector<UIVertex> actual;
+    roundTrip.GetUIVertexStream(expected);
+    inPlace.GetUIVertexStream(actual);
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_TRUE(actual[i].position.Equals(expected[i].position)) << i;
+    inPlace.vertices()[0].position.x = 7;  // rewritable in place
+    UIVertex first;
+    inPlace.PopulateUIVertex(first, 0);
+    EXPECT_EQ(first.position.x, 7);
+
+    VertexHelper bad;
+    AddQuad(bad);
+    bad.AddTriangle(0, 1, 9);
+    EXPECT_THROW(bad.ExpandToTriangleStream(scratch), ArgumentOutOfRangeException);
+    EXPECT_EQ(bad.currentVertCount(), 4);
+    EXPECT_EQ(bad.currentIndexCount(), 9);
+}
+
 TEST_F(VertexHelperTest, AReusedBufferRoundTripsAndFillsWithoutAllocating)
 {
     VertexHelper buffer;
@@ -71,13 +109,12 @@ TEST_F(VertexHelperTest, AReusedBufferRoundTripsAndFillsWithoutAllocating)
     const auto rebuild = [&] {
         buffer.Clear();
         AddQuad(buffer);
-        buffer.GetUIVertexStream(stream);
-        for (UIVertex& vertex : stream) vertex.uv2 = {vertex.position.x, 1, 2, 3};
-        buffer.Clear();
-        buffer.AddUIVertexTriangleStream(stream);
+        buffer.ExpandToTriangleStream(stream);
+        for (UIVertex& vertex : buffer.vertices()) vertex.uv2 = {vertex.position.x, 1, 2, 3};
         buffer.FillMesh(*mesh);
     };
     rebuild();
+    rebuild();  // the buffer's list and the scratch trade places: both grow once
     EXPECT_EQ(Testing::CountAllocations([&] {
                   for (int i = 0; i < 10; ++i) rebuild();
               }),
