@@ -146,6 +146,13 @@ struct ComponentCallbacks {
     static void Validate(Component& component);
 };
 
+// The engine object as a component, or null: by its type, without a cast
+// search (for a found interface's GetObject()).
+inline Component* AsComponent(Object* object)
+{
+    return object != nullptr && object->GetType().IsComponent() ? static_cast<Component*>(object) : nullptr;
+}
+
 }  // namespace Engine
 
 // Component's lookup templates forward to SceneNode and are defined there.

@@ -110,6 +110,15 @@ public:
         return *this;
     }
 
+    // A new reference to `object` seen as `pointer`, for a caller that
+    // already holds both views of one engine object (the component lookups),
+    // so no cast is needed to find the object behind an interface.
+    static Ref Of(T* pointer, Object* object) noexcept
+    {
+        if (object) Detail::RetainObject(object);
+        return Ref(Detail::AdoptTag{}, pointer, object);
+    }
+
     // Non-null and not destroyed.
     explicit operator bool() const noexcept { return object_ != nullptr && Detail::IsObjectAlive(object_); }
     // Holds a pointer, destroyed or not.

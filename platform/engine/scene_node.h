@@ -169,6 +169,9 @@ uint32_t InterfaceSlot()
 template <class T>
 T* ComponentAs(Component* component)
 {
+    if constexpr (std::is_same_v<std::remove_cv_t<T>, Component>) {
+        return component;  // every component is one; no type to read
+    }
     const Type& type = component->GetType();
     if constexpr (RegisteredComponentClass<T>) {
         return type.IsA(TypeOf<std::remove_cv_t<T>>()) ? static_cast<T*>(component) : nullptr;
@@ -189,7 +192,7 @@ template <class T>
 Ref<T> SceneNode::GetComponent() const
 {
     for (const Ref<Component>& component : components_) {
-        if (T* match = Detail::ComponentAs<T>(component.Get())) return Ref<T>(match);
+        if (T* match = Detail::ComponentAs<T>(component.Get())) return Ref<T>::Of(match, component.Get());
     }
     return {};
 }
@@ -198,7 +201,7 @@ template <class T, class Out>
 void SceneNode::CollectOwn(Out& out) const
 {
     for (const Ref<Component>& component : components_) {
-        if (T* match = Detail::ComponentAs<T>(component.Get())) out.emplace_back(match);
+        if (T* match = Detail::ComponentAs<T>(component.Get())) out.push_back(Ref<T>::Of(match, component.Get()));
     }
 }
 

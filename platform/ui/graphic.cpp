@@ -173,7 +173,7 @@ void Graphic::ApplyMeshModifiers(VertexHelper& vertexHelper)
     ScratchVector<Ref<IMeshModifier>> modifiers;
     GetComponents(*modifiers);
     for (const Ref<IMeshModifier>& modifier : *modifiers) {
-        const auto* component = dynamic_cast<const Component*>(modifier.GetObject());
+        const Component* component = AsComponent(modifier.GetObject());
         if (component && component->IsActiveAndEnabled()) modifier->ModifyMesh(vertexHelper);
     }
 }

@@ -13,7 +13,7 @@ bool IgnoresLayout(const Ref<RectTransform>& rect)
     ScratchVector<Ref<ILayoutIgnorer>> ignorers;
     rect->GetComponents(*ignorers);
     for (const Ref<ILayoutIgnorer>& ignorer : *ignorers) {
-        const auto* component = dynamic_cast<const Component*>(ignorer.Get());
+        const Component* component = AsComponent(ignorer.GetObject());
         if ((component == nullptr || component->IsActiveAndEnabled()) && ignorer->ignoreLayout()) return true;
     }
     return false;

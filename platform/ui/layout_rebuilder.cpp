@@ -39,7 +39,7 @@ void InstallLayoutMarker() { CanvasUpdateRegistry::SetLayoutRebuildMarker(&Layou
 template <class T>
 bool Enabled(const Ref<T>& item)
 {
-    const auto* component = dynamic_cast<const Component*>(item.Get());
+    const Component* component = AsComponent(item.GetObject());
     return component == nullptr || component->IsActiveAndEnabled();
 }
 

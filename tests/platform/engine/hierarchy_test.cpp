@@ -288,6 +288,10 @@ TEST_F(HierarchyTest, LookupsByClassMatchTheClassItsSubclassesAndInterfaces)
     }
     EXPECT_TRUE(node->GetComponent<LoudRecorder>() == loud);
     EXPECT_TRUE(node->GetComponent<Tagged>() == tagged);
+    // The object behind a found interface, as a component; a node is none.
+    EXPECT_EQ(Engine::AsComponent(node->GetComponent<Tagged>().GetObject()), tagged.Get());
+    EXPECT_EQ(Engine::AsComponent(node.Get()), nullptr);
+    EXPECT_EQ(Engine::AsComponent(nullptr), nullptr);
     EXPECT_FALSE(SceneNode::Create("bare")->GetComponent<Recorder>().HasReference());
 }
 
