@@ -38,14 +38,9 @@ struct Animator::Registry {
         return registry;
     }
 
-    static inline const bool kResetRegistered = (RegisterTestReset("animation.animators",
-                                                                   [] {
-                                                                       Registry& registry = Instance();
-                                                                       registry.enabled.clear();
-                                                                       registry.snapshot.clear();
-                                                                       registry.hookInstalled = false;
-                                                                   }),
-                                                 true);
+    // Defined after the struct: its initializer calls Instance(), which needs
+    // the complete type.
+    static const bool kResetRegistered;
 
     std::vector<Ref<Animator>>::iterator Find(int32_t instanceId)
     {
@@ -82,6 +77,15 @@ struct Animator::Registry {
         snapshot.clear();
     }
 };
+
+const bool Animator::Registry::kResetRegistered = (RegisterTestReset("animation.animators",
+                                                                     [] {
+                                                                         Registry& registry = Instance();
+                                                                         registry.enabled.clear();
+                                                                         registry.snapshot.clear();
+                                                                         registry.hookInstalled = false;
+                                                                     }),
+                                                   true);
 
 namespace {
 
