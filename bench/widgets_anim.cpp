@@ -20,7 +20,11 @@
 //                    text colour, font size and styled outline
 //                    (UITextColorChange, switch:1), the rect geometry
 //                    (UIRectTransformChange, switch:2), or all three
-//                    (switch:3).
+//                    (switch:3); with changes:1 the two states differ,
+//                    with changes:0 they hold equal values, so the calls
+//                    cost the components and the setters' comparisons but
+//                    no UI-layer change (the layer's part is the
+//                    difference).
 
 #include <string>
 #include <vector>
@@ -104,8 +108,9 @@ void SwitchStates(benchmark::State& state)
     const auto makeSprite = [] {
         return Engine::Sprite::Create(Engine::NewObject<Engine::Texture2D>(8, 8), {0, 0, 8, 8}, {0.5f, 0.5f});
     };
+    const bool changes = state.range(1) != 0;
     const Engine::Ref<Engine::Sprite> normal = makeSprite();
-    const Engine::Ref<Engine::Sprite> high = makeSprite();
+    const Engine::Ref<Engine::Sprite> high = changes ? makeSprite() : normal;
     struct Element {
         Engine::Ref<UISpriteExChange> sprite;
         Engine::Ref<UITextColorChange> text;
@@ -124,12 +129,18 @@ void SwitchStates(benchmark::State& state)
         text->_text = label->AddComponent<Engine::UI::SdfText>();
         text->_textFontSize = text->_text;
         text->_textOutlineEx = label->AddComponent<NativeScripts::SdfTextExtend>();
-        text->textHighLighted = {1.0f, 0.8f, 0.2f, 1.0f};
-        text->textFontSizeHighLighted = 30;
-        text->textOutlineHighLighted = {0.0f, 0.0f, 0.0f, 1.0f};
+        if (changes) {
+            text->textHighLighted = {1.0f, 0.8f, 0.2f, 1.0f};
+            text->textFontSizeHighLighted = 30;
+            text->textOutlineHighLighted = {0.0f, 0.0f, 0.0f, 1.0f};
+        } else {
+            text->textHighLighted = text->textNormal;
+            text->textFontSizeHighLighted = text->textFontSizeNormal;
+            text->textOutlineHighLighted = text->textOutlineNormal;
+        }
         Engine::Ref<UIRectTransformChange> rect = node->AddComponent<UIRectTransformChange>();
         for (int s = 0; s < 4; ++s) {
-            rect->sizeDeltas[s] = {160.0f + static_cast<float>(s), 48.0f};
+            rect->sizeDeltas[s] = {160.0f + (changes ? static_cast<float>(s) : 0.0f), 48.0f};
             rect->anchorMins[s] = rect->anchorMaxs[s] = rect->pivots[s] = {0.5f, 0.5f};
             rect->localScales[s] = {1.0f, 1.0f, 1.0f};
         }
@@ -181,4 +192,8 @@ BENCHMARK(UiBench::RebuildMixedImages)->Unit(benchmark::kMillisecond);
 BENCHMARK(AdvanceFades)->ArgName("kind")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(RollNumbers)->ArgName("labels")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(RunProgressBars)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(SwitchStates)->ArgName("switch")->DenseRange(0, 3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(SwitchStates)
+    ->ArgNames({"switch", "changes"})
+    ->ArgsProduct({{0, 1, 2, 3}, {1, 0}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
