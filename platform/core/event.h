@@ -36,13 +36,12 @@ public:
     using Listener = Delegate<void(Args...)>;
 
     Event() = default;
-    // A copy shares the listener list (both copy it on their next change);
-    // the spare storage stays each event's own.
-    Event(const Event& other) : listeners_(other.listeners_) {}
+    // A copy gets its own list with the same listeners (lists are never
+    // shared between events).
+    Event(const Event& other) { CopyListenersOf(other); }
     Event& operator=(const Event& other)
     {
-        listeners_ = other.listeners_;
-        spare_.reset();
+        if (this != &other) CopyListenersOf(other);
         return *this;
     }
 
@@ -57,7 +56,7 @@ public:
     // there was one.
     bool RemoveListener(const Listener& listener)
     {
-        const std::vector<Listener>& list = List();
+        const std::vector<Listener>& list = Current();
         auto found = std::find(list.rbegin(), list.rend(), listener);
         if (found == list.rend()) return false;
         RemoveAt(static_cast<size_t>(std::distance(found, list.rend()) - 1));
@@ -68,7 +67,7 @@ public:
     // whether there was one.
     bool RemoveFirstListener(const Listener& listener)
     {
-        const std::vector<Listener>& list = List();
+        const std::vector<Listener>& list = Current();
         auto found = std::find(list.begin(), list.end(), listener);
         if (found == list.end()) return false;
         RemoveAt(static_cast<size_t>(std::distance(list.begin(), found)));
@@ -77,30 +76,45 @@ public:
 
     void RemoveAllListeners() { Modify([](std::vector<Listener>& list) { list.clear(); }); }
 
-    // Calls every listener of the snapshot; see the header comment.
+    // Calls every listener of the snapshot; see the header comment. A
+    // listener may destroy the event itself: after the first call only the
+    // snapshot is touched.
     void Invoke(Args... args) const
     {
-        const std::shared_ptr<std::vector<Listener>> snapshot = listeners_;
+        const std::shared_ptr<Listeners> snapshot = listeners_;
         if (!snapshot) return;
-        for (const Listener& listener : *snapshot) {
+        for (const Listener& listener : snapshot->items) {
             try {
                 listener(args...);
             } catch (...) {
                 Log::CurrentException();
             }
         }
-        // The list was replaced during the raise and no other raise holds it:
-        // its listeners go now, its storage stays for the next change.
-        if (snapshot == spare_ && snapshot.use_count() == 2) snapshot->clear();
+        // Replaced during the raise, and held now only by the event as its
+        // spare: the removed listeners go now, the storage stays.
+        if (snapshot->retired && snapshot.use_count() == 2) snapshot->items.clear();
     }
 
-    int32_t ListenerCount() const { return listeners_ ? static_cast<int32_t>(listeners_->size()) : 0; }
+    int32_t ListenerCount() const { return listeners_ ? static_cast<int32_t>(listeners_->items.size()) : 0; }
 
 private:
-    const std::vector<Listener>& List() const
+    struct Listeners {
+        std::vector<Listener> items;
+        // Replaced while a raise held it; kept (by the event only) as spare.
+        bool retired = false;
+    };
+
+    const std::vector<Listener>& Current() const
     {
         static const std::vector<Listener> empty;
-        return listeners_ ? *listeners_ : empty;
+        return listeners_ ? listeners_->items : empty;
+    }
+
+    void CopyListenersOf(const Event& other)
+    {
+        spare_.reset();
+        listeners_.reset();
+        if (other.ListenerCount() > 0) listeners_ = std::make_shared<Listeners>(Listeners{other.Current(), false});
     }
 
     // In place while no raise holds the list. Otherwise copy on write: a
@@ -112,15 +126,19 @@ private:
     void Modify(Change change)
     {
         if (listeners_ && listeners_.use_count() == 1) {
-            change(*listeners_);
+            change(listeners_->items);
             return;
         }
-        std::shared_ptr<std::vector<Listener>> next =
-            spare_ && spare_.use_count() == 1 ? std::move(spare_) : std::make_shared<std::vector<Listener>>();
-        const std::vector<Listener>& current = List();
-        next->assign(current.begin(), current.end());
-        change(*next);
-        if (listeners_) spare_ = std::move(listeners_);
+        std::shared_ptr<Listeners> next =
+            spare_ && spare_.use_count() == 1 ? std::move(spare_) : std::make_shared<Listeners>();
+        next->retired = false;
+        const std::vector<Listener>& current = Current();
+        next->items.assign(current.begin(), current.end());
+        change(next->items);
+        if (listeners_) {
+            listeners_->retired = true;
+            spare_ = std::move(listeners_);
+        }
         listeners_ = std::move(next);
     }
 
@@ -130,8 +148,8 @@ private:
     }
 
     // Null until the first listener is added.
-    std::shared_ptr<std::vector<Listener>> listeners_;
-    mutable std::shared_ptr<std::vector<Listener>> spare_;
+    std::shared_ptr<Listeners> listeners_;
+    std::shared_ptr<Listeners> spare_;
 };
 
 }  // namespace Engine

@@ -123,6 +123,35 @@ TEST_F(EventTest, SubscribingEveryRaiseStopsAllocatingAndDropsRemovedListenersAf
     EXPECT_EQ(event_.ListenerCount(), 0);
 }
 
+TEST(Event, AListenerMayChangeAndThenDestroyTheEventItIsRaisedBy)
+{
+    auto owned = std::make_unique<Event<>>();
+    int later = 0;
+    owned->AddListener(Delegate<void()>([&] {
+        owned->AddListener(Delegate<void()>([] {}));  // replaces the list the raise holds
+        owned.reset();
+    }));
+    owned->AddListener(Delegate<void()>([&] { ++later; }));
+    owned->Invoke();
+    EXPECT_EQ(owned, nullptr);
+    EXPECT_EQ(later, 1);  // the raise's snapshot ran to its end
+}
+
+TEST(Event, CopiesHaveTheirOwnListeners)
+{
+    Event<> original;
+    int calls = 0;
+    original.AddListener(Delegate<void()>([&] { ++calls; }));
+    Event<> copy = original;
+    copy.RemoveAllListeners();
+    original.Invoke();
+    copy.Invoke();
+    EXPECT_EQ(calls, 1);
+    copy = original;
+    copy.Invoke();
+    EXPECT_EQ(calls, 2);
+}
+
 TEST_F(EventTest, AThrowingListenerIsLoggedAndTheOthersStillRun)
 {
     LogCapture capture;
