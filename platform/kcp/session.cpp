@@ -111,12 +111,15 @@ size_t Session::WaitingSegments() const
 
 std::vector<uint8_t> Session::TakeBuffer(std::span<const uint8_t> bytes)
 {
+    std::vector<uint8_t> buffer;
     if (spareBuffers_.empty()) {
-        return {bytes.begin(), bytes.end()};
+        buffer.reserve(HeaderSize + bytes.size());
+    } else {
+        buffer = std::move(spareBuffers_.back());
+        spareBuffers_.pop_back();
     }
-    std::vector<uint8_t> buffer = std::move(spareBuffers_.back());
-    spareBuffers_.pop_back();
-    buffer.assign(bytes.begin(), bytes.end());
+    buffer.assign(HeaderSize, 0);
+    buffer.insert(buffer.end(), bytes.begin(), bytes.end());
     return buffer;
 }
 
@@ -253,7 +256,7 @@ void Session::AcknowledgeBelow(uint32_t unacknowledged)
     for (size_t i = 0; i < count; ++i) {
         InFlight& segment = inFlight_.front();
         acknowledgedInFlight_ -= segment.acknowledged ? 1 : 0;
-        Recycle(segment.fragment.data);
+        Recycle(segment.fragment.storage);
         inFlight_.pop_front();
     }
     ReleaseAcknowledgedHead();
@@ -271,7 +274,7 @@ void Session::AcknowledgeOne(uint32_t sequence)
     }
     segment.acknowledged = true;
     ++acknowledgedInFlight_;
-    Recycle(segment.fragment.data);
+    Recycle(segment.fragment.storage);
     ReleaseAcknowledgedHead();
 }
 
@@ -374,7 +377,7 @@ void Session::AppendReceived(Fragment&& fragment)
         openAnnounced_ = size_t{fragment.number} + 1;
     }
     ++openMessage_.segments;
-    openMessage_.bytes += fragment.data.size();
+    openMessage_.bytes += fragment.Data().size();
     const bool ends = fragment.number == 0 || openMessage_.segments == openAnnounced_;
     receiveQueue_.push_back(std::move(fragment));
     if (!ends) {
@@ -422,12 +425,13 @@ int32_t Session::Recv(std::span<uint8_t> buffer)
     const bool wasFull = receiveQueue_.size() >= receiveWindow_;
     size_t copied = 0;
     for (size_t i = 0; i < head->segments; ++i) {
-        std::vector<uint8_t>& data = receiveQueue_.front().data;
+        Fragment& fragment = receiveQueue_.front();
+        const std::span<const uint8_t> data = fragment.Data();
         if (!data.empty()) {
             std::memcpy(buffer.data() + copied, data.data(), data.size());
         }
         copied += data.size();
-        Recycle(data);
+        Recycle(fragment.storage);
         receiveQueue_.pop_front();
     }
     receivedMessages_.pop_front();
@@ -625,7 +629,7 @@ void Session::TransmitDue(uint16_t window, size_t fresh)
         segment.sentAt = now_;
         header.fragment = segment.fragment.number;
         header.sequence = segment.sequence;
-        Append(header, segment.fragment.data);
+        Transmit(header, segment.fragment);
     }
 
     if (fastResent) {
@@ -641,9 +645,24 @@ void Session::TransmitDue(uint16_t window, size_t fresh)
     }
 }
 
-void Session::Append(SegmentHeader header, std::span<const uint8_t> data)
+void Session::Transmit(SegmentHeader& header, Fragment& fragment)
 {
+    const std::span<const uint8_t> data = fragment.Data();
     header.length = static_cast<uint32_t>(data.size());
+    if (HeaderSize + data.size() < mtu_) {
+        Append(header, data);
+        return;
+    }
+    // Nothing fits beside a segment this large (every segment takes at least
+    // a header), so packing would give it a packet of its own anyway: the
+    // same bytes leave from its storage instead of a copy.
+    EmitPacket();
+    EncodeHeader(header, std::span<uint8_t, HeaderSize>(fragment.storage.data(), HeaderSize));
+    HandToOutput(fragment.storage);
+}
+
+void Session::Append(const SegmentHeader& header, std::span<const uint8_t> data)
+{
     const size_t needed = HeaderSize + data.size();
     if (packetSize_ > 0 && packetSize_ + needed > mtu_) {
         EmitPacket();
@@ -665,12 +684,17 @@ void Session::EmitPacket()
         return;
     }
     const size_t size = std::exchange(packetSize_, 0);
+    HandToOutput(std::span<const uint8_t>(packet_.data(), size));
+}
+
+void Session::HandToOutput(std::span<const uint8_t> packet)
+{
     struct OutputScope {
         bool& flag;
         explicit OutputScope(bool& f) : flag(f) { flag = true; }
         ~OutputScope() { flag = false; }
     } scope(inOutput_);
-    output_(std::span<const uint8_t>(packet_.data(), size));
+    output_(packet);
 }
 
 }  // namespace Engine::Kcp

@@ -136,7 +136,12 @@ public:
 private:
     struct Fragment {
         uint8_t number = 0;  // fragments of the message after this one
-        std::vector<uint8_t> data;
+        // Room for a segment header, then the data: a segment that fills a
+        // packet alone gets its header written in front of its data and
+        // leaves from here without a copy.
+        std::vector<uint8_t> storage;
+
+        std::span<const uint8_t> Data() const { return std::span<const uint8_t>(storage).subspan(HeaderSize); }
     };
     struct InFlight {
         Fragment fragment;
@@ -164,7 +169,8 @@ private:
     void RefuseReentry(const char* operation) const;
     void ReserveForTraffic();
 
-    // Segment data storage, recycled so that steady traffic allocates none.
+    // Fragment storage (header room, then a copy of the bytes), recycled so
+    // that steady traffic allocates none.
     std::vector<uint8_t> TakeBuffer(std::span<const uint8_t> bytes);
     void Recycle(std::vector<uint8_t>& buffer);
 
@@ -189,8 +195,13 @@ private:
     // Sends the `fresh` segments at the back of the flight and every resend due.
     void TransmitDue(uint16_t window, size_t fresh);
     uint32_t FastResendThreshold() const { return fastResend_ > 0 ? fastResend_ : UINT32_MAX; }
-    void Append(SegmentHeader header, std::span<const uint8_t> data);
+    // Sends one PUSH: packed into the packet being assembled, or straight
+    // from its storage when it fills a packet alone.
+    void Transmit(SegmentHeader& header, Fragment& fragment);
+    // header.length must already be data.size().
+    void Append(const SegmentHeader& header, std::span<const uint8_t> data);
     void EmitPacket();
+    void HandToOutput(std::span<const uint8_t> packet);
 
     uint32_t SendUnacknowledged() const { return sendNext_ - static_cast<uint32_t>(inFlight_.size()); }
     uint16_t FreeReceiveWindow() const;

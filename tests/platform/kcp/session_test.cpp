@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/platform/kcp/kcp_test_support.h"
@@ -312,6 +313,51 @@ TEST_F(KcpSessionTest, PacketsCarryAcksThenWindowTellThenDataWithinTheMtu)
                                                            {Command::Push},
                                                            {Command::Push},
                                                            {Command::Push}}));
+}
+
+// Segments that fill a packet alone leave from their own storage; every
+// transmission must still be exactly what packing would produce, with the
+// header fields of that transmission and the data untouched.
+TEST_F(KcpSessionTest, FullSizeSegmentsGoOutAloneWithTheHeaderOfEachTransmission)
+{
+    UdpLike().Update(0);
+    ASSERT_EQ(session_.Input(Push(0, BytesOf("p"))), 0);  // an ACK waits, our una becomes 1
+    const size_t mss = session_.Mss();
+    Bytes message(2 * mss + 5);
+    for (size_t i = 0; i < message.size(); ++i) {
+        message[i] = static_cast<uint8_t>(i % 251);
+    }
+    ASSERT_EQ(session_.Send(message), 0);
+
+    const auto expectedPushes = [&](uint32_t timestamp) {
+        std::vector<Bytes> pushes;
+        for (uint32_t sn = 0; sn < 3; ++sn) {
+            SegmentHeader header = Header(Command::Push, sn, Conversation);
+            header.fragment = static_cast<uint8_t>(2 - sn);
+            header.window = 127;
+            header.timestamp = timestamp;
+            header.unacknowledged = 1;
+            const auto from = message.begin() + static_cast<std::ptrdiff_t>(sn * mss);
+            const Bytes data(from, sn < 2 ? from + static_cast<std::ptrdiff_t>(mss) : message.end());
+            header.length = static_cast<uint32_t>(data.size());
+            pushes.push_back(EncodeSegment(header, data));
+        }
+        return pushes;
+    };
+
+    session_.Flush();
+    SegmentHeader ack = Header(Command::Ack, 0, Conversation);
+    ack.window = 127;
+    ack.unacknowledged = 1;
+    std::vector<Bytes> expected{EncodeSegment(ack)};
+    for (Bytes& push : expectedPushes(0)) {
+        expected.push_back(std::move(push));
+    }
+    EXPECT_EQ(std::exchange(log_.packets, {}), expected);
+
+    // Nothing acknowledged: the time-out resends all three, stamped anew.
+    session_.Update(200);
+    EXPECT_EQ(log_.packets, expectedPushes(200));
 }
 
 TEST_F(KcpSessionTest, DropsEmptyMessagesFromThePeerInsteadOfStalling)
