@@ -3,8 +3,10 @@
 //
 //   Frame/NodesWithoutAnimators      baseline: a frame over 10,000 nodes that
 //                                    each hold an event listener and an idle
-//                                    component in the animator's place (the
-//                                    engine's per-frame passes reach both)
+//                                    component in the animator's place; the
+//                                    frame passes skip both (they override no
+//                                    per-frame callback), so this is the
+//                                    frame loop's own fixed cost
 //   Frame/Animators/EventsEveryFrame the same nodes with an animator each,
 //                                    playing a clip one frame long with two
 //                                    events: both fire on every node every
