@@ -27,10 +27,10 @@ std::string Description(int16_t pingId)
            "arg_type:0,class_index:-1,array:0,arg_name:self\n";
 }
 
-std::vector<SentFrame> AllFrames(const FakeTransport& transport)
+std::vector<SentFrame> AllFrames(const std::vector<Bytes>& sends)
 {
     std::vector<SentFrame> frames;
-    for (const Bytes& write : transport.Sends()) {
+    for (const Bytes& write : sends) {
         for (SentFrame& frame : ParseFrames(write)) frames.push_back(std::move(frame));
     }
     return frames;
@@ -64,10 +64,14 @@ TEST_F(SessionTest, DescriptionReparseDuringTrafficLosesNothing)
     for (int32_t i = 0; i < kReceived; ++i) expected[static_cast<size_t>(i)] = i;
     EXPECT_EQ(scores, expected) << "every received message, in order";
 
-    std::vector<SentFrame> frames = AllFrames(session->transport());
+    // Wait for a send beyond the ones the frames were read from: the last
+    // one may arrive between reading them and waiting.
+    std::vector<Bytes> sends = session->transport().Sends();
+    std::vector<SentFrame> frames = AllFrames(sends);
     while (frames.size() < static_cast<size_t>(kSent)) {
-        ASSERT_TRUE(session->transport().WaitForSends(session->transport().Sends().size() + 1));
-        frames = AllFrames(session->transport());
+        ASSERT_TRUE(session->transport().WaitForSends(sends.size() + 1));
+        sends = session->transport().Sends();
+        frames = AllFrames(sends);
     }
     ASSERT_EQ(frames.size(), static_cast<size_t>(kSent));
     for (int32_t i = 0; i < kSent; ++i) {
