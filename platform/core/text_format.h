@@ -13,7 +13,7 @@
 //                                  thousands separators, "D3" integer with a
 //                                  minimum of digits, "0.00" / "#.##" / "#,##0"
 //                                  custom patterns. Texts, bools and none
-//                                  ignore the spec (it formats numbers only).
+//                                  ignore the format spec (it formats numbers only).
 //
 // A pattern that cannot be applied (malformed braces, an index without an
 // argument, a spec that does not fit its argument) never throws: TryFormat
@@ -133,7 +133,7 @@ public:
     }
 
     // The value's text under a spec ("" for the default form); nullopt when
-    // the spec does not apply to this kind of value.
+    // the format spec does not apply to this kind of value.
     std::optional<std::string> Text(std::string_view spec) const;
 
 private:
