@@ -62,6 +62,10 @@ public:
 
     int32_t length() const noexcept { return tail - head; }
 
+    // The live elements [head, tail), valid until the segment next grows.
+    std::span<T> Live() noexcept { return {this->array.Data() + head, static_cast<size_t>(length())}; }
+    std::span<const T> Live() const noexcept { return {this->array.Data() + head, static_cast<size_t>(length())}; }
+
     // Makes room for `required` elements behind tail (see ArrayEx). Returns
     // true when nothing moved; false when the live elements were moved to
     // the front, possibly into new storage.

@@ -36,7 +36,7 @@ void LoopBuffer::Write(std::span<const uint8_t> p)
 
 void LoopBuffer::Write(const Orvane::ByteToolkit::ByteBuffer& p)
 {
-    Write(std::span<const uint8_t>(p.array.Data() + p.head, static_cast<size_t>(p.length())));
+    Write(p.Live());
 }
 
 std::vector<uint8_t> LoopBuffer::ReadLastBytes(uint32_t n) const

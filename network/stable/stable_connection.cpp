@@ -164,7 +164,7 @@ std::string StableConnection::ReadString(ByteBuffer& buffer)
     if (buffer.length() < 2) {
         throw std::runtime_error("Handshake data is shorter than its length.");
     }
-    const uint8_t* bytes = buffer.array.Data() + buffer.head;
+    const uint8_t* bytes = buffer.Live().data();
     const int32_t count = (int32_t{bytes[0]} << 8) | bytes[1];
     if (count == 0) {
         throw std::runtime_error("Handshake data length is 0");

@@ -63,12 +63,6 @@ std::vector<TcpStream::Endpoint> Resolve(const std::string& host, int32_t port)
     return endpoints;
 }
 
-std::vector<uint8_t> ReadableBytes(const ByteBuffer& buffer)
-{
-    const uint8_t* begin = buffer.array.Data() + buffer.head;
-    return {begin, begin + buffer.length()};
-}
-
 }  // namespace
 
 TcpSocket::TcpSocket(int32_t socketId)
@@ -267,7 +261,7 @@ void TcpSocket::WriteHandshakeRequest(uint64_t generation, StableConnection& sta
         stable.WriteConnectHandshakeData(request);
     }
     // Not waited for: a failure arrives through the write's completion.
-    SocketSend(generation, ReadableBytes(request));
+    SocketSend(generation, request.Live());
 }
 
 void TcpSocket::HandleException(uint64_t generation, const std::exception_ptr& error)
@@ -460,7 +454,7 @@ bool TcpSocket::Send(ByteBuffer& buffer)
             return false;
         }
         const bool connected = state() == EState::Connected;
-        const std::span<uint8_t> bytes(buffer.array.Data() + buffer.head, static_cast<size_t>(buffer.length()));
+        const std::span<uint8_t> bytes = buffer.Live();
         if (stable != nullptr) {
             stable->EncryptOutgoing(bytes, connected);
         }

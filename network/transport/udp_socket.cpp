@@ -194,8 +194,7 @@ bool UdpSocket::Send(Orvane::ByteToolkit::ByteBuffer& buffer)
             return false;
         }
         if (const std::shared_ptr<UdpSession> session = udpSession_) {
-            session->WriteAndFlush(
-                std::span<const uint8_t>(buffer.array.Data() + buffer.head, static_cast<size_t>(buffer.length())));
+            session->WriteAndFlush(buffer.Live());
         }
     }
     buffer.Reset();

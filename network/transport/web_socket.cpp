@@ -23,11 +23,6 @@ using Lock = std::lock_guard<std::recursive_mutex>;
 
 constexpr int32_t HandshakeBufferCapacity = 1024;
 
-std::span<const uint8_t> ReadableBytes(const ByteBuffer& buffer)
-{
-    return {buffer.array.Data() + buffer.head, static_cast<size_t>(buffer.length())};
-}
-
 }  // namespace
 
 WebSocket::WebSocket(int32_t socketId)
@@ -152,7 +147,7 @@ void WebSocket::OnOpen()
     } else {
         stable->WriteConnectHandshakeData(request);
     }
-    SendMessage(ReadableBytes(request));
+    SendMessage(request.Live());
 }
 
 void WebSocket::OnMessage(std::span<const uint8_t> message)
@@ -272,7 +267,7 @@ bool WebSocket::Send(ByteBuffer& buffer)
         return false;
     }
     const bool connected = state() == EState::Connected;
-    const std::span<uint8_t> bytes(buffer.array.Data() + buffer.head, static_cast<size_t>(buffer.length()));
+    const std::span<uint8_t> bytes = buffer.Live();
     if (stable != nullptr) {
         stable->EncryptOutgoing(bytes, connected);
     }
